@@ -1,0 +1,1 @@
+// Host options: written next.

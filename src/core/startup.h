@@ -1,0 +1,39 @@
+#pragma once
+// From process start to the root menu, and the one way out.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace talven {
+
+struct System;
+
+inline constexpr std::uint16_t kWorkAreaParagraphs = 3584;   // 56 KB
+inline constexpr std::uint32_t kWorkAreaBytes = 57344;
+inline constexpr std::uint32_t kLzwAreaBytes = 20480;        // the first 20 KB
+inline constexpr std::uint32_t kIoBufferBytes = kWorkAreaBytes - kLzwAreaBytes;  // 36,864
+inline constexpr std::uint16_t kBlockParagraphs = 2048;       // 32 KB
+inline constexpr std::uint16_t kStackParagraphs = 512;        // 8 KB
+
+inline constexpr char kMemoryErrorText[] = "\r\nMemory allocation error - Job cancelled\r\n";
+inline constexpr char kFarewellText[] = "\r\nThank you for using TALVEN\r\n";
+inline constexpr char kThanksText[] = "Thanks!\r\n";
+
+struct StartupState {
+    std::uint8_t startVideoMode = 3;
+    std::array<std::uint8_t, 128> commandLine{};
+    bool mousePresent = false;
+    bool breakHandlerInstalled = false;
+    std::span<std::uint8_t> lzwArea;
+    std::span<std::uint8_t> ioBuffer;
+};
+
+// Runs start-up and then the menu loop until the program exits (ProcessExit is thrown).
+[[noreturn]] void startUp(System& system);
+// The one exit path.
+[[noreturn]] void exitProgram(System& system);
+// Debugger breakpoint point n.
+void debugPoint(System& system, std::uint8_t point);
+
+}  // namespace talven

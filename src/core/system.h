@@ -1,0 +1,34 @@
+#pragma once
+// The system: every record the program keeps for its whole run, owned by one object on one
+// virtual PC. Operations take the system by reference; no state lives anywhere else, so two
+// systems can run side by side.
+
+#include "core/page_store.h"
+#include "core/startup.h"
+#include "display/display_state.h"
+#include "draw/fonts.h"
+#include "files/file_state.h"
+#include "platform/machine.h"
+#include "ui/keys.h"
+#include "ui/settings.h"
+#include "ui/text_output.h"
+
+namespace talven {
+
+struct System {
+    explicit System(platform::Machine& m) : machine(m), page(m, settings) {}
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    platform::Machine& machine;
+    Settings settings;
+    PageStore page;
+    StartupState start;
+    DisplayState display;
+    Fonts fonts;
+    TextCursor text;
+    KeyInput keys;
+    FileState files;
+};
+
+}  // namespace talven

@@ -1,0 +1,26 @@
+#pragma once
+// The file layer's records: the one open file, the file name buffer (which is also the edit
+// buffer of every prompt), the working and start-up drive and directory.
+
+#include <array>
+#include <cstdint>
+
+namespace talven {
+
+// Paths of up to 63 characters and a zero; the buffer is longer because it is also the edit
+// buffer of the 72-character macro prompt.
+inline constexpr std::size_t kFileSpecPathBytes = 64;
+inline constexpr std::size_t kEditBufferBytes = 80;
+inline constexpr std::size_t kDirBytes = 64;
+
+struct FileState {
+    std::uint16_t currentFile = 0;  // 0: no file open
+    std::array<std::uint8_t, kEditBufferBytes> fileSpec{};
+    std::array<std::uint8_t, 63> lastFileName{};
+    char workDrive = 'C';
+    std::array<char, kDirBytes> workDir{};  // "\" and the directory, zero-terminated
+    char startDrive = 'C';
+    std::array<char, kDirBytes> startDir{};
+};
+
+}  // namespace talven

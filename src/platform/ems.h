@@ -1,0 +1,81 @@
+#pragma once
+// The LIM EMS 3.2 interface of interrupt 67h: 16 KB logical pages owned by handles, made
+// visible four at a time through a 64 KB page frame. Every function returns the status the
+// driver leaves in AH (0 = success). The built-in RAM driver backs the pages with host memory;
+// a disk-based driver (tnems) can stand behind the same interface.
+
+#include <cstdint>
+#include <memory>
+
+namespace talven::platform {
+
+inline constexpr std::uint32_t kEmsPageBytes = 16384;
+inline constexpr std::uint32_t kEmsFrameBytes = 4 * kEmsPageBytes;
+
+namespace ems {
+inline constexpr std::uint8_t kOk = 0x00;
+inline constexpr std::uint8_t kInternalError = 0x80;
+inline constexpr std::uint8_t kHardwareFailure = 0x81;
+inline constexpr std::uint8_t kInvalidHandle = 0x83;
+inline constexpr std::uint8_t kUndefinedFunction = 0x84;
+inline constexpr std::uint8_t kNoHandles = 0x85;
+inline constexpr std::uint8_t kNotEnoughTotalPages = 0x87;
+inline constexpr std::uint8_t kNotEnoughFreePages = 0x88;
+inline constexpr std::uint8_t kZeroPages = 0x89;
+inline constexpr std::uint8_t kLogicalPageOutOfRange = 0x8A;
+inline constexpr std::uint8_t kPhysicalPageOutOfRange = 0x8B;
+}  // namespace ems
+
+class EmsDriver {
+public:
+    virtual ~EmsDriver() = default;
+
+    virtual std::uint8_t status() = 0;                                          // 40h
+    virtual std::uint8_t pageFrame(std::uint16_t& segment) = 0;                 // 41h
+    virtual std::uint8_t pageCounts(std::uint16_t& free, std::uint16_t& total) = 0;  // 42h
+    virtual std::uint8_t allocate(std::uint16_t pages, std::uint16_t& handle) = 0;   // 43h
+    virtual std::uint8_t map(std::uint16_t handle, std::uint16_t logical, std::uint8_t physical) = 0;  // 44h
+    virtual std::uint8_t deallocate(std::uint16_t handle) = 0;                  // 45h
+    virtual std::uint8_t version(std::uint8_t& bcd) = 0;                        // 46h
+
+    // Host address of the page frame (64 KB, physical pages 0 to 3 in order).
+    virtual std::uint8_t* frame() = 0;
+};
+
+// Fault injection and call counts for tests of the callers.
+struct EmsTestControls {
+    int failMaps = 0;             // the next n map calls fail with a hardware error
+    bool refuseAllocation = false;  // function 43h fails
+    std::uint32_t mapCalls = 0;
+    std::uint32_t allocateCalls = 0;
+    std::uint32_t pageCountCalls = 0;
+};
+
+// The built-in driver: `kilobytes` of expanded memory in host RAM. Mapping is real aliasing
+// (the frame's physical pages are mapped onto the logical pages' memory), so a page mapped
+// into two physical pages shows the same bytes in both, exactly as on an EMS board.
+class RamEmsDriver final : public EmsDriver {
+public:
+    explicit RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment = 0xE000);
+    ~RamEmsDriver() override;
+    RamEmsDriver(const RamEmsDriver&) = delete;
+    RamEmsDriver& operator=(const RamEmsDriver&) = delete;
+
+    std::uint8_t status() override;
+    std::uint8_t pageFrame(std::uint16_t& segment) override;
+    std::uint8_t pageCounts(std::uint16_t& free, std::uint16_t& total) override;
+    std::uint8_t allocate(std::uint16_t pages, std::uint16_t& handle) override;
+    std::uint8_t map(std::uint16_t handle, std::uint16_t logical, std::uint8_t physical) override;
+    std::uint8_t deallocate(std::uint16_t handle) override;
+    std::uint8_t version(std::uint8_t& bcd) override;
+    std::uint8_t* frame() override;
+
+    EmsTestControls& testControls() { return controls_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    EmsTestControls controls_;
+};
+
+}  // namespace talven::platform
