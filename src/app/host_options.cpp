@@ -1,1 +1,202 @@
-// Host options: written next.
+#include "app/host_options.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <sstream>
+
+#include "core/startup.h"
+
+namespace talven::app {
+
+namespace {
+
+// Conventional memory the program gets by default: its image, the 56 KB work area and twenty
+// 32 KB page blocks, with a little to spare.
+constexpr std::uint32_t kDefaultConventionalKB = 768;
+constexpr std::uint32_t kMaxConventionalKB = 894;  // below the EMS page frame at E000h
+constexpr std::uint32_t kMaxEmsKB = 32768;         // LIM 3.2 addresses 32 MB
+// DOS passes at most 126 characters of command tail.
+constexpr std::size_t kMaxTail = 126;
+
+bool parseNumber(const std::string& text, std::uint32_t& value) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && p == end && !text.empty();
+}
+
+std::string applyDrive(HostOptions& o, const std::string& spec) {
+    if (spec.size() < 3 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0]))) {
+        return "--drive wants LETTER=DIRECTORY, as in C=/home/me/pics, not '" + spec + "'";
+    }
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+    std::filesystem::path dir = spec.substr(2);
+    auto& drives = o.machine.dos.drives;
+    for (auto& d : drives) {
+        if (d.letter == letter) {
+            d.hostDirectory = dir;
+            return {};
+        }
+    }
+    drives.push_back(platform::DriveMapping{letter, dir});
+    return {};
+}
+
+std::string applyAdapter(HostOptions& o, const std::string& name) {
+    if (!platform::parseAdapter(name, o.machine.adapter)) {
+        return "unknown adapter '" + name + "' (vga, ega, cga, herc, att, genius or amdek)";
+    }
+    return {};
+}
+
+std::string applyEms(HostOptions& o, const std::string& value) {
+    if (value == "off") {
+        o.machine.emsKB.reset();
+        return {};
+    }
+    std::uint32_t kb = 0;
+    if (!parseNumber(value, kb) || kb > kMaxEmsKB) return "--ems wants a size in KB up to 32768, or off";
+    o.machine.emsKB = kb;
+    return {};
+}
+
+std::string applyConventional(HostOptions& o, const std::string& value) {
+    std::uint32_t kb = 0;
+    if (!parseNumber(value, kb) || kb > kMaxConventionalKB) return "--conventional wants a size in KB up to 894";
+    o.machine.dos.conventionalKB = kb;
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::string> processEnvironment(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return std::nullopt;
+    return std::string(v);
+}
+
+std::string usageText() {
+    return "usage: talven [options] [--] [keystrokes...]\n"
+           "\n"
+           "The keystrokes are the DOS command line of the system: they are played as if typed\n"
+           "(~ Enter, ^ Esc, ! End, @ Home, ( ) + - arrows, $ pause, ? wait for a key; a leading ?\n"
+           "starts in the CGA 640x200 two-colour mode).\n"
+           "\n"
+           "options:\n"
+           "  --drive L=DIR       map DOS drive L to a host directory (repeatable; default C=.)\n"
+           "  --adapter NAME      display adapter: vga (default), ega, cga, herc, att, genius, amdek\n"
+           "  --ems KB|off        built-in expanded memory (default 4096 KB)\n"
+           "  --conventional KB   conventional memory for the program (default 768 KB)\n"
+           "  --headless          no window: play the keystrokes, then leave when idle\n"
+           "  --screenshot FILE   write the screen as a PNG at exit\n"
+           "  --text-log FILE     write every text drawn on the screen (x y text, UTF-8)\n"
+           "  --dump-page FILE    write the page as a PBM at exit\n"
+           "  --help, --version\n"
+           "\n"
+           "environment: TALVEN_DRIVES (L=DIR;L=DIR...), TALVEN_ADAPTER, TALVEN_EMS,\n"
+           "TALVEN_CONVENTIONAL; options given on the command line take precedence.\n"
+           "In the window, F11 toggles full screen and Ctrl-Pause is Ctrl-Break.\n";
+}
+
+ParseResult parseHostOptions(const std::vector<std::string>& args, Environment environment) {
+    ParseResult r;
+    HostOptions& o = r.options;
+    o.machine.dos.conventionalKB = kDefaultConventionalKB;
+    o.machine.dos.programImageBytes = kProgramImageBytes;
+
+    // Environment first, so that options override it.
+    if (auto drives = environment("TALVEN_DRIVES")) {
+        std::stringstream list(*drives);
+        std::string item;
+        while (std::getline(list, item, ';')) {
+            if (item.empty()) continue;
+            if (r.error = applyDrive(o, item); !r.error.empty()) {
+                r.error = "TALVEN_DRIVES: " + r.error;
+                return r;
+            }
+        }
+    }
+    struct EnvSetting {
+        const char* name;
+        std::string (*apply)(HostOptions&, const std::string&);
+    };
+    for (const EnvSetting& s : {EnvSetting{"TALVEN_ADAPTER", applyAdapter}, EnvSetting{"TALVEN_EMS", applyEms},
+                                EnvSetting{"TALVEN_CONVENTIONAL", applyConventional}}) {
+        if (auto v = environment(s.name)) {
+            if (r.error = s.apply(o, *v); !r.error.empty()) {
+                r.error = std::string(s.name) + ": " + r.error;
+                return r;
+            }
+        }
+    }
+
+    std::size_t i = 0;
+    auto value = [&](const std::string& option, std::string& out) {
+        if (i + 1 >= args.size()) {
+            r.error = option + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        std::string err;
+        if (a == "--") {
+            ++i;
+            break;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--drive") {
+            if (!value(a, v)) return r;
+            err = applyDrive(o, v);
+        } else if (a == "--adapter") {
+            if (!value(a, v)) return r;
+            err = applyAdapter(o, v);
+        } else if (a == "--ems") {
+            if (!value(a, v)) return r;
+            err = applyEms(o, v);
+        } else if (a == "--conventional") {
+            if (!value(a, v)) return r;
+            err = applyConventional(o, v);
+        } else if (a == "--screenshot") {
+            if (!value(a, v)) return r;
+            o.screenshot = v;
+        } else if (a == "--text-log") {
+            if (!value(a, v)) return r;
+            o.textLog = v;
+        } else if (a == "--dump-page") {
+            if (!value(a, v)) return r;
+            o.dumpPage = v;
+        } else if (a.rfind("--", 0) == 0) {
+            r.error = "unknown option " + a + " (see --help)";
+            return r;
+        } else {
+            break;
+        }
+        if (!err.empty()) {
+            r.error = err;
+            return r;
+        }
+    }
+
+    // The rest is the command tail, as DOS passes it: a blank, then the words.
+    std::string tail;
+    for (; i < args.size(); ++i) tail += " " + args[i];
+    if (tail.size() > kMaxTail) {
+        r.error = "the keystrokes are longer than the 126 characters of a DOS command line";
+        return r;
+    }
+    o.machine.dos.commandTail = tail;
+    if (o.machine.dos.drives.empty()) {
+        o.machine.dos.drives.push_back(platform::DriveMapping{'C', std::filesystem::current_path()});
+    }
+    return r;
+}
+
+}  // namespace talven::app

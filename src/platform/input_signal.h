@@ -15,7 +15,8 @@ namespace talven::platform {
 
 class InputSignal {
 public:
-    using IdleHook = std::function<void()>;
+    // Called with the generation the system has seen and is about to wait past.
+    using IdleHook = std::function<void(std::uint64_t seen)>;
 
     void notify() {
         {
@@ -45,7 +46,7 @@ public:
                 if (generation_ != seen) return true;
                 hook = idleHook_;
             }
-            if (hook) hook();
+            if (hook) hook(seen);
             std::unique_lock lock(mutex_);
             cv_.wait(lock, [&] { return generation_ != seen; });
             return true;

@@ -100,3 +100,12 @@ bool pollAbort(System& system, std::uint32_t amount);
 KeyEvent lineEdit(System& system, std::span<std::uint8_t> buffer, int length);
 
 }  // namespace talven
+
+namespace talven {
+
+// Any loop that polls for input without readKey must wait through this when nothing came,
+// so that the machine can tell the system is idle: take the generation before polling.
+std::uint64_t inputGeneration(System& system);
+void waitForInput(System& system, std::uint64_t seenGeneration);
+
+}  // namespace talven

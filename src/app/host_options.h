@@ -1,0 +1,37 @@
+#pragma once
+// talven's own command line: host settings as long options, then the DOS command tail, which
+// the system plays as keystrokes. The same settings may come from environment variables.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace talven::app {
+
+struct HostOptions {
+    platform::MachineConfig machine;
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    std::optional<std::filesystem::path> screenshot;
+    std::optional<std::filesystem::path> textLog;
+    std::optional<std::filesystem::path> dumpPage;
+};
+
+struct ParseResult {
+    HostOptions options;
+    std::string error;  // empty on success
+};
+
+// `environment` looks up a variable (std::getenv in the program, a table in tests).
+using Environment = std::optional<std::string> (*)(const char* name);
+std::optional<std::string> processEnvironment(const char* name);
+
+ParseResult parseHostOptions(const std::vector<std::string>& args, Environment environment = processEnvironment);
+
+std::string usageText();
+
+}  // namespace talven::app

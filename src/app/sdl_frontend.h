@@ -1,0 +1,15 @@
+#pragma once
+// The SDL2 window: shows the virtual PC's screen scaled with the right aspect, feeds it PC
+// key codes and the mouse, plays the speaker. Runs on the main thread until the system ends.
+
+#include "app/engine.h"
+
+namespace talven::app {
+
+// True when a window can be opened (an X11 or Wayland display is set).
+bool displayAvailable();
+
+// Returns the program's exit code.
+int runSdlFrontEnd(Engine& engine);
+
+}  // namespace talven::app
