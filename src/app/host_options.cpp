@@ -13,7 +13,7 @@ namespace {
 
 // Conventional memory the program gets by default: its image, the 56 KB work area and twenty
 // 32 KB page blocks, with a little to spare.
-constexpr std::uint32_t kDefaultConventionalKB = 768;
+constexpr std::uint32_t kDefaultConventionalKB = 776;
 constexpr std::uint32_t kMaxConventionalKB = 894;  // below the EMS page frame at E000h
 constexpr std::uint32_t kMaxEmsKB = 32768;         // LIM 3.2 addresses 32 MB
 // DOS passes at most 126 characters of command tail.
@@ -86,7 +86,7 @@ std::string usageText() {
            "  --drive L=DIR       map DOS drive L to a host directory (repeatable; default C=.)\n"
            "  --adapter NAME      display adapter: vga (default), ega, cga, herc, att, genius, amdek\n"
            "  --ems KB|off        built-in expanded memory (default 4096 KB)\n"
-           "  --conventional KB   conventional memory for the program (default 768 KB)\n"
+           "  --conventional KB   conventional memory for the program (default 776 KB)\n"
            "  --headless          no window: play the keystrokes, then leave when idle\n"
            "  --screenshot FILE   write the screen as a PNG at exit\n"
            "  --text-log FILE     write every text drawn on the screen (x y text, UTF-8)\n"

@@ -44,7 +44,8 @@ public:
 
 // Fault injection and call counts for tests of the callers.
 struct EmsTestControls {
-    int failMaps = 0;             // the next n map calls fail with a hardware error
+    int failMaps = 0;             // the next n map calls fail with a hardware error...
+    int passMaps = 0;             // ...after letting this many through
     bool refuseAllocation = false;  // function 43h fails
     std::uint32_t mapCalls = 0;
     std::uint32_t allocateCalls = 0;

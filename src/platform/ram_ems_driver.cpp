@@ -102,8 +102,12 @@ std::uint8_t RamEmsDriver::allocate(std::uint16_t pages, std::uint16_t& handle) 
 std::uint8_t RamEmsDriver::map(std::uint16_t handle, std::uint16_t logical, std::uint8_t physical) {
     ++controls_.mapCalls;
     if (controls_.failMaps > 0) {
-        --controls_.failMaps;
-        return ems::kHardwareFailure;
+        if (controls_.passMaps > 0) {
+            --controls_.passMaps;
+        } else {
+            --controls_.failMaps;
+            return ems::kHardwareFailure;
+        }
     }
     if (handle == 0 || handle > kMaxHandles || !impl_->handleOpen[handle]) return ems::kInvalidHandle;
     if (physical > 3) return ems::kPhysicalPageOutOfRange;
