@@ -66,6 +66,13 @@ std::uint8_t* PageStore::map(Cursor cursor) {
     }
     if (emsPages == 0 || band >= bandCount()) return fallback(where);
 
+    // A driver whose memory the host addresses directly needs no mapping at all.
+    if (std::uint8_t* direct =
+            machine_.ems()->directPages(emsHandle, static_cast<std::uint16_t>(2 * (band - blockCount_)), 2)) {
+        where = BandWhere::Conventional;
+        return direct;
+    }
+
     // The primary cursor looks in the low window first, the secondary in the high one.
     const BandWhere first = primary ? BandWhere::LowWindow : BandWhere::HighWindow;
     const BandWhere second = primary ? BandWhere::HighWindow : BandWhere::LowWindow;

@@ -40,6 +40,13 @@ public:
 
     // Host address of the page frame (64 KB, physical pages 0 to 3 in order).
     virtual std::uint8_t* frame() = 0;
+
+    // A host address where `count` consecutive logical pages of a handle can be used in
+    // place, without going through the frame, or nullptr. A driver whose memory the host
+    // addresses directly offers this; it is coherent with the frame.
+    virtual std::uint8_t* directPages(std::uint16_t /*handle*/, std::uint16_t /*logical*/, std::uint16_t /*count*/) {
+        return nullptr;
+    }
 };
 
 // Fault injection and call counts for tests of the callers.
@@ -57,7 +64,8 @@ struct EmsTestControls {
 // into two physical pages shows the same bytes in both, exactly as on an EMS board.
 class RamEmsDriver final : public EmsDriver {
 public:
-    explicit RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment = 0xE000);
+    // With `direct`, the pages are also offered in place (directPages).
+    explicit RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment = 0xE000, bool direct = true);
     ~RamEmsDriver() override;
     RamEmsDriver(const RamEmsDriver&) = delete;
     RamEmsDriver& operator=(const RamEmsDriver&) = delete;
@@ -70,6 +78,7 @@ public:
     std::uint8_t deallocate(std::uint16_t handle) override;
     std::uint8_t version(std::uint8_t& bcd) override;
     std::uint8_t* frame() override;
+    std::uint8_t* directPages(std::uint16_t handle, std::uint16_t logical, std::uint16_t count) override;
 
     EmsTestControls& testControls() { return controls_; }
 

@@ -27,6 +27,7 @@ struct MachineConfig {
     DosConfig dos;
     Adapter adapter = Adapter::Vga;
     std::optional<std::uint32_t> emsKB = 4096;  // nothing: no EMS driver installed
+    bool emsDirect = true;                      // the built-in driver offers its pages in place
     ClockMode clock = ClockMode::Real;
     bool mouse = true;
 };

@@ -24,12 +24,14 @@ struct RamEmsDriver::Impl {
     std::uint16_t totalPages = 0;
     std::uint16_t frameSegment = 0;
     std::uint8_t* frameBase = nullptr;
+    std::uint8_t* board = nullptr;  // all pages, in board order, when offered in place
     std::vector<bool> pageUsed;                      // per logical page of the board
     std::vector<std::vector<std::uint16_t>> handles;  // board pages owned, per handle
     std::vector<bool> handleOpen;
 };
 
-RamEmsDriver::RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment) : impl_(std::make_unique<Impl>()) {
+RamEmsDriver::RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment, bool direct)
+    : impl_(std::make_unique<Impl>()) {
     std::uint32_t pages = kilobytes / 16;
     if (pages > 2048) pages = 2048;  // LIM 3.2 addresses at most 32 MB
     impl_->totalPages = static_cast<std::uint16_t>(pages);
@@ -51,10 +53,16 @@ RamEmsDriver::RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment) 
         throw std::runtime_error(std::string("EMS frame: ") + std::strerror(errno));
     }
     impl_->frameBase = static_cast<std::uint8_t*>(base);
+    if (direct && pages > 0) {
+        void* board = mmap(nullptr, static_cast<std::size_t>(pages) * kEmsPageBytes, PROT_READ | PROT_WRITE,
+                           MAP_SHARED, impl_->fd, 0);
+        if (board != MAP_FAILED) impl_->board = static_cast<std::uint8_t*>(board);
+    }
 }
 
 RamEmsDriver::~RamEmsDriver() {
     munmap(impl_->frameBase, kEmsFrameBytes);
+    if (impl_->board != nullptr) munmap(impl_->board, static_cast<std::size_t>(impl_->totalPages) * kEmsPageBytes);
     ::close(impl_->fd);
 }
 
@@ -143,5 +151,16 @@ std::uint8_t RamEmsDriver::version(std::uint8_t& bcd) {
 }
 
 std::uint8_t* RamEmsDriver::frame() { return impl_->frameBase; }
+
+std::uint8_t* RamEmsDriver::directPages(std::uint16_t handle, std::uint16_t logical, std::uint16_t count) {
+    if (impl_->board == nullptr || handle == 0 || handle > kMaxHandles || !impl_->handleOpen[handle]) return nullptr;
+    const auto& owned = impl_->handles[handle];
+    if (count == 0 || logical + count > owned.size()) return nullptr;
+    // The pages must lie side by side on the board.
+    for (std::uint16_t i = 1; i < count; ++i) {
+        if (owned[logical + i] != owned[logical] + i) return nullptr;
+    }
+    return impl_->board + static_cast<std::size_t>(owned[logical]) * kEmsPageBytes;
+}
 
 }  // namespace talven::platform

@@ -139,6 +139,27 @@ TEST(PageStoreCursor, FailedMapFallsBackAndForgetsHalfMappedWindow) {
     EXPECT_EQ(controls.mapCalls, before + 2);
 }
 
+TEST(PageStoreCursor, InPlaceEmsBandsNeedNoMappingAndMatchTheFrame) {
+    TestSystem t(TestSystemOptions{3, 1024, 128, {}, true});
+    ASSERT_TRUE(t.allocateEms(1024));
+    platform::EmsDriver* ems = t.machine().ems();
+    auto& controls = static_cast<platform::RamEmsDriver*>(ems)->testControls();
+    PageStore& page = t.page();
+    const std::uint32_t maps = controls.mapCalls;
+    for (int band = 3; band < page.bandCount(); ++band) {
+        page.primaryBand = static_cast<std::int16_t>(band);
+        page.mapPrimary()[kBandBytes - 1] = static_cast<std::uint8_t>(band);
+    }
+    for (int band = 3; band < page.bandCount(); ++band) {
+        page.secondaryBand = static_cast<std::int16_t>(band);
+        EXPECT_EQ(page.mapSecondary()[kBandBytes - 1], band);
+    }
+    EXPECT_EQ(controls.mapCalls, maps);
+    // The same bytes through the frame: band 7 is logical pages 8 and 9.
+    ASSERT_EQ(ems->map(page.emsHandle, 9, 3), platform::ems::kOk);
+    EXPECT_EQ(ems->frame()[4 * platform::kEmsPageBytes - 1], 7);
+}
+
 TEST(PageStoreAllocation, RefusesTooSmallAndTooLargeRequests) {
     TestSystem t(TestSystemOptions{3, 256, 128, {}});
     auto& controls = static_cast<platform::RamEmsDriver*>(t.machine().ems())->testControls();

@@ -25,6 +25,7 @@ TestSystem::TestSystem(TestSystemOptions options) {
     config.dos.drives = {platform::DriveMapping{'C', driveC_}};
     config.dos.consoleOut = [](std::string_view) {};
     config.emsKB = options.emsKB;
+    config.emsDirect = options.emsDirect;
     config.clock = platform::ClockMode::Virtual;
     machine_ = std::make_unique<platform::Machine>(std::move(config));
     machine_->input().setIdleHook([](std::uint64_t) { throw NothingToRead{}; });
