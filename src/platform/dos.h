@@ -37,6 +37,7 @@ enum class DosError : std::uint16_t {
     NoMoreFiles = 18,
     WriteProtect = 19,
     NotReady = 21,
+    WriteFault = 29,
     ReadFault = 30,
     GeneralFailure = 31,
     FileExists = 80,
@@ -123,7 +124,7 @@ struct DriveMapping {
 struct DosConfig {
     std::vector<DriveMapping> drives;  // default: C = the host's current directory
     char currentDrive = 'C';
-    std::uint32_t conventionalKB = 768;  // memory for the program's use, its own image included
+    std::uint32_t conventionalKB = 776;  // memory for the program's use, its own image included
     std::uint32_t programImageBytes = 64 * 1024;  // what the loaded image takes of it
     std::string commandTail;                    // up to 126 characters, without the CR
     std::function<void(std::string_view)> consoleOut;  // string output; default host stdout

@@ -29,6 +29,8 @@ struct RenderedFrame {
     int height = 0;
     double displayAspect = 4.0 / 3.0;
     std::vector<std::uint32_t> pixels;
+    // The overscan (border) colour a monitor shows around the picture, 0x00RRGGBB.
+    std::uint32_t border = 0;
 };
 
 class VideoCard {
@@ -42,6 +44,9 @@ public:
 
     // Interrupt 10h with the registers of the call; results come back in `regs`.
     void int10(Regs& regs);
+    // Interrupt 10h function 10h subfunction 02h (AX = 1002h): loads the 16 palette registers
+    // and the overscan register from the 17-byte table ES:DX points at. EGA and VGA only.
+    void setAllPaletteRegisters(std::span<const std::uint8_t, 17> registers);
 
     // Display memory, byte by byte, as the processor sees it (EGA/VGA reads load the latches
     // and writes go through map mask, bit mask and latches). Addresses outside display memory

@@ -35,7 +35,9 @@ TEST(PageStoreGeometry, LengthFollowsBlocksEmsAndWidth) {
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.blocks << " blocks, " << c.emsKB << " KB EMS, " << c.rowBytes);
         TestSystem t(TestSystemOptions{c.blocks, 8192, c.rowBytes, {}});
-        if (c.emsKB > 0) ASSERT_TRUE(t.allocateEms(c.emsKB));
+        if (c.emsKB > 0) {
+            ASSERT_TRUE(t.allocateEms(c.emsKB));
+        }
         EXPECT_EQ(t.page().bandCount(), c.bandCount);
         EXPECT_EQ(t.page().rowsPerBand(), c.rowsPerBand);
         EXPECT_EQ(t.page().pageRows, c.pageRows);

@@ -34,7 +34,7 @@ TEST(HeadlessRun, PlaysTheCommandLineAndSaysFarewell) {
     const auto png = dir / "screen.png";
 
     // Q opens the QUIT menu, Y leaves.
-    const auto r = test::runProgram({TALVEN_BINARY_DIR "/talven", "--headless", "--drive", "C=" + dir.string(),
+    const auto r = test::runProgram({TALVEN_BINARY_DIR "/talven", "--headless", "--ems", "off", "--drive", "C=" + dir.string(),
                                      "--text-log", log.string(), "--dump-page", pbm.string(), "--screenshot",
                                      png.string(), "QY"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

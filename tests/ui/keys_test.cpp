@@ -245,9 +245,11 @@ TEST(PollAbort, EscAbortsOtherKeysAreDiscarded) {
 
 TEST(PollAbort, HourglassAdvancesEvery1280) {
     TestSystem t;
+    // The running amount starts again from 0 at every tick: 1536 and then 1024 make one.
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(pollAbort(t.system(), 512));
-    // 512 × 5 = 2560: two ticks.
-    EXPECT_EQ(t.system().start.progressPhase, 2);
+    EXPECT_EQ(t.system().start.progressPhase, 1);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(pollAbort(t.system(), 640));
+    EXPECT_EQ(t.system().start.progressPhase, 3);
 }
 
 TEST(WaitKeyOrTimeout, ReturnsZeroAfterAtMostTwoSeconds) {

@@ -51,7 +51,9 @@ TEST(LineEdit, EditingKeys) {
         {"backspace", "ABC", 8, {kBackspace, kBackspace, kEnter}, "A", 0},
         {"backspace at the start blops", "", 8, {kBackspace, kEnter}, "", 1},
         {"left at the start blops", "A", 8, {kHome, kLeft, kEnter}, "A", 1},
-        {"right stops at the end of the text", "AB", 8, {kHome, kRight, kRight, kRight, kEnter}, "AB", 1},
+        {"right stops at the end of the text", "AB", 8, {kRight, kEnter}, "AB", 1},
+        // Waiting repeats of a keypad key are one event: three Rights move once.
+        {"held right moves once", "AB", 8, {kHome, kRight, kRight, kRight, ch('x'), kEnter}, "Ax", 0},
         {"end clears the whole field", "ABC", 8, {kEnd, ch('Q'), kEnter}, "Q", 0},
         {"the field never grows past its length", "ABC", 3, {ch('D'), kEnter}, "ABC", 1},
         {"a key without a character stores zero", "ABC", 8, {kHome, 0x4800, kEnter}, "", 0},

@@ -1,0 +1,357 @@
+#include "app/sdl_frontend.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/pc_keys.h"
+#include "app/picture_fit.h"
+#include "app/speaker_audio.h"
+#include "ui/keys.h"
+
+namespace talven::app {
+
+namespace {
+
+constexpr const char* kWindowTitle = "TALVEN";
+// The window starts at the largest whole multiple of the VGA screen that fits comfortably on
+// the desktop, so the usual mode is shown at an integer scale from the start.
+constexpr int kBaseWidth = 640;
+constexpr int kBaseHeight = 480;
+constexpr double kDesktopShare = 0.9;
+// How long the loop waits for host events before looking at the screen again, and how often
+// at most a changed screen is taken and uploaded.
+constexpr int kEventWait_ms = 10;
+constexpr auto kFrameInterval = std::chrono::milliseconds(16);
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+// SDL_Quit when the front-end leaves, on every path.
+struct SdlSession {
+    SdlSession() = default;
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    ~SdlSession() { SDL_Quit(); }
+};
+
+bool nonEmptyVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+std::optional<platform::MouseButton> pcButton(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return platform::MouseButton::Left;
+        case SDL_BUTTON_RIGHT:
+            return platform::MouseButton::Right;
+        case SDL_BUTTON_MIDDLE:
+            return platform::MouseButton::Middle;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Host mouse motion becomes mickeys at one mickey per pel of the virtual screen as it is shown:
+// moving the host pointer across one displayed pel counts one mickey, whatever the window's
+// scale. The system turns each motion read into one cursor step whose size grows with the count
+// (up to 8 fine, from 16 fast), so the feel stays the same when the window is resized.
+// Fractions are carried over so slow motion at a large scale still adds up.
+class MickeyCounter {
+public:
+    // `pelsPerUnit`: virtual-screen pels per window coordinate unit, in each direction.
+    void add(int dx, int dy, double pelsPerUnitX, double pelsPerUnitY, platform::Mouse& mouse) {
+        restX_ += dx * pelsPerUnitX;
+        restY_ += dy * pelsPerUnitY;
+        const double wholeX = std::trunc(restX_);
+        const double wholeY = std::trunc(restY_);
+        restX_ -= wholeX;
+        restY_ -= wholeY;
+        if (wholeX != 0.0 || wholeY != 0.0) mouse.addMotion(static_cast<int>(wholeX), static_cast<int>(wholeY));
+    }
+
+private:
+    double restX_ = 0.0;
+    double restY_ = 0.0;
+};
+
+class FrontEnd {
+public:
+    explicit FrontEnd(Engine& engine) : engine_(engine), machine_(engine.machine()) {}
+
+    // Opens the window; false (with `error`) when SDL cannot.
+    bool open(std::string& error);
+    void run();
+
+private:
+    void handle(const SDL_Event& event);
+    void keyDown(const SDL_KeyboardEvent& key);
+    void keyUp(const SDL_KeyboardEvent& key);
+    void mouseMotion(const SDL_MouseMotionEvent& motion);
+    void mouseButton(const SDL_MouseButtonEvent& button);
+    void toggleFullScreen();
+    void takeFrame();
+    void draw();
+
+    Engine& engine_;
+    platform::Machine& machine_;
+    WindowPtr window_;
+    RendererPtr renderer_;
+    TexturePtr texture_;
+    std::unique_ptr<SpeakerAudio> audio_;
+    platform::RenderedFrame frame_;
+    std::uint64_t shownGeneration_ = 0;
+    bool haveFrame_ = false;
+    std::chrono::steady_clock::time_point lastFrame_{};
+    PictureRect picture_;   // in renderer output pixels
+    double outputPerUnit_ = 1.0;  // renderer output pixels per window coordinate unit
+    AltKeypadEntry altEntry_;
+    MickeyCounter mickeys_;
+    int buttonsHeld_ = 0;
+    bool closePending_ = false;
+    bool dirty_ = true;
+};
+
+bool FrontEnd::open(std::string& error) {
+    SDL_SetMainReady();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    // Without audio the system runs silently.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        audio_ = std::make_unique<SpeakerAudio>(machine_.speaker());
+        std::string audioError;
+        if (!audio_->open(audioError)) audio_.reset();
+    }
+
+    int width = kBaseWidth;
+    int height = kBaseHeight;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        for (int k = 2; k * kBaseWidth <= desktop.w * kDesktopShare && k * kBaseHeight <= desktop.h * kDesktopShare;
+             ++k) {
+            width = k * kBaseWidth;
+            height = k * kBaseHeight;
+        }
+    }
+    window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_RESIZABLE));
+    if (!window_) {
+        error = SDL_GetError();
+        return false;
+    }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Keys are translated from key events alone, as a PC BIOS does; no text input.
+    SDL_StopTextInput();
+    machine_.keyboard().setShiftFlags(biosShiftFlags(SDL_GetModState()));
+    return true;
+}
+
+void FrontEnd::run() {
+    while (!engine_.finished()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kEventWait_ms) != 0) {
+            handle(event);
+            while (SDL_PollEvent(&event) != 0) handle(event);
+        }
+        // Alt-Q waits for room in the BIOS buffer rather than being lost like a typed key.
+        if (closePending_ && machine_.keyboard().push(keycode::kAltQ)) closePending_ = false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastFrame_ >= kFrameInterval && (!haveFrame_ || machine_.video().generation() != shownGeneration_)) {
+            lastFrame_ = now;
+            takeFrame();
+        }
+        if (dirty_) draw();
+    }
+}
+
+void FrontEnd::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            // The close button (or a termination signal): leave through the system's own exit.
+            closePending_ = true;
+            break;
+        case SDL_KEYDOWN:
+            keyDown(event.key);
+            break;
+        case SDL_KEYUP:
+            keyUp(event.key);
+            break;
+        case SDL_MOUSEMOTION:
+            mouseMotion(event.motion);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            mouseButton(event.button);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                machine_.keyboard().setShiftFlags(biosShiftFlags(SDL_GetModState()));
+            }
+            dirty_ = true;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            // The textures went with the device: make a new one from a fresh frame.
+            texture_.reset();
+            haveFrame_ = false;
+            dirty_ = true;
+            break;
+        default:
+            // Text input and everything else is not the PC's business.
+            break;
+    }
+}
+
+void FrontEnd::keyDown(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode scancode = key.keysym.scancode;
+    const auto mod = static_cast<SDL_Keymod>(key.keysym.mod);
+    platform::Keyboard& keyboard = machine_.keyboard();
+    keyboard.setShiftFlags(biosShiftFlags(mod));
+    if (scancode == SDL_SCANCODE_F11) {
+        // The host's own key: it never reaches the PC.
+        if (key.repeat == 0) toggleFullScreen();
+        return;
+    }
+    if (isCtrlBreak(scancode, mod)) {
+        if (key.repeat == 0) machine_.pressCtrlBreak();
+        return;
+    }
+    if (altEntry_.keyDown(scancode, mod)) return;
+    // Repeats of a held key arrive as further key downs and go in as further codes. A key that
+    // finds the buffer full is lost, as on a PC.
+    if (const auto code = biosKeyCode(scancode, mod)) keyboard.push(*code);
+}
+
+void FrontEnd::keyUp(const SDL_KeyboardEvent& key) {
+    const auto mod = static_cast<SDL_Keymod>(key.keysym.mod);
+    machine_.keyboard().setShiftFlags(biosShiftFlags(mod));
+    if (const auto code = altEntry_.keyUp(key.keysym.scancode, mod)) machine_.keyboard().push(*code);
+}
+
+void FrontEnd::mouseMotion(const SDL_MouseMotionEvent& motion) {
+    if (!haveFrame_ || picture_.width <= 0 || picture_.height <= 0) return;
+    const double perUnitX = outputPerUnit_ * frame_.width / picture_.width;
+    const double perUnitY = outputPerUnit_ * frame_.height / picture_.height;
+    mickeys_.add(motion.xrel, motion.yrel, perUnitX, perUnitY, machine_.mouse());
+}
+
+void FrontEnd::mouseButton(const SDL_MouseButtonEvent& button) {
+    const auto pc = pcButton(button.button);
+    if (!pc) return;
+    if (button.type == SDL_MOUSEBUTTONDOWN) {
+        machine_.mouse().press(*pc);
+        // While a button is held the window keeps the mouse, so a drag may leave it.
+        if (buttonsHeld_++ == 0) SDL_CaptureMouse(SDL_TRUE);
+    } else if (buttonsHeld_ > 0 && --buttonsHeld_ == 0) {
+        SDL_CaptureMouse(SDL_FALSE);
+    }
+}
+
+void FrontEnd::toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    dirty_ = true;
+}
+
+void FrontEnd::takeFrame() {
+    // The generation first: a change made while rendering is picked up next time.
+    shownGeneration_ = machine_.video().generation();
+    frame_ = machine_.video().render();
+    haveFrame_ = true;
+    dirty_ = true;
+    const bool valid = frame_.width > 0 && frame_.height > 0 &&
+                       frame_.pixels.size() == static_cast<std::size_t>(frame_.width) * frame_.height;
+    if (!valid) {
+        texture_.reset();
+        return;
+    }
+    int textureWidth = 0;
+    int textureHeight = 0;
+    if (texture_) SDL_QueryTexture(texture_.get(), nullptr, nullptr, &textureWidth, &textureHeight);
+    if (!texture_ || textureWidth != frame_.width || textureHeight != frame_.height) {
+        // 0x00RRGGBB words are ARGB8888 with the alpha ignored (no blending).
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         frame_.width, frame_.height));
+        if (!texture_) return;
+        SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(texture_.get(), nullptr, frame_.pixels.data(), frame_.width * 4);
+}
+
+void FrontEnd::draw() {
+    dirty_ = false;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
+    outputPerUnit_ = windowWidth > 0 ? static_cast<double>(outputWidth) / windowWidth : 1.0;
+
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    if (texture_) {
+        picture_ = fitPicture(frame_.width, frame_.height, frame_.displayAspect, outputWidth, outputHeight);
+        const SDL_Rect target{picture_.x, picture_.y, picture_.width, picture_.height};
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+    } else {
+        picture_ = {};
+    }
+    SDL_RenderPresent(renderer_.get());
+}
+
+}  // namespace
+
+bool displayAvailable() { return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY"); }
+
+int runSdlFrontEnd(Engine& engine) {
+    int code = 0;
+    {
+        SdlSession session;
+        FrontEnd frontEnd(engine);
+        std::string error;
+        if (frontEnd.open(error)) {
+            frontEnd.run();
+            // The window, the audio device and SDL go here, before the program's last words.
+        } else {
+            std::fprintf(stderr, "talven: cannot open a window: %s (--headless runs without one)\n", error.c_str());
+            code = 1;
+        }
+    }
+    if (code != 0) {
+        // The system is running already: let it leave through its own exit path.
+        engine.setExitWhenIdle(true);
+        engine.machine().keyboard().push(keycode::kAltQ);
+        engine.waitForExit();
+        return code;
+    }
+    return engine.waitForExit();
+}
+
+}  // namespace talven::app

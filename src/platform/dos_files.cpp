@@ -1,0 +1,288 @@
+// Files by DOS path and handle: functions 3Ch (create), 3Dh (open), 3Eh (close), 3Fh (read),
+// 40h (write), 41h (delete) and 42h (seek). Host files are reached through the 8.3 names of
+// their directories; transfers use the handle's own position with pread/pwrite, so a failed
+// attempt moves nothing and "retry" repeats exactly the transfer that failed.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "platform/dos_impl.h"
+#include "platform/dos_names.h"
+
+namespace talven::platform {
+
+namespace {
+
+constexpr std::size_t kMaxTransfer = 0xFFFF;  // counts are 16-bit (CX)
+constexpr std::uint8_t kAccessBits = 0x07;    // the sharing and inheritance bits are not kept
+constexpr mode_t kNewFileMode = 0666;         // less the host's umask
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+bool namesDirectory(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+int openFlags(std::uint8_t accessMode) {
+    switch (accessMode) {
+        case access::kRead:
+            return O_RDONLY;
+        case access::kWrite:
+            return O_WRONLY;
+        default:
+            return O_RDWR;
+    }
+}
+
+}  // namespace
+
+Attempt<Dos::Impl::Located> Dos::Impl::locate(const Target& target, const std::string& shortName,
+                                              DiskOperation operation) const {
+    Attempt<std::filesystem::path> directory = walk(target, operation);
+    if (!directory.ok()) return directory.failure;
+    Attempt<std::vector<HostEntry>> listing = listHostDirectory(directory.value, operation);
+    if (!listing.ok()) return listing.failure;
+    Located located{directory.value, std::nullopt};
+    if (const HostEntry* entry = findEntry(listing.value, shortName)) located.entry = *entry;
+    return located;
+}
+
+DosResult<std::uint16_t> Dos::open(std::string_view path, std::uint8_t accessMode) {
+    impl_->breakSignal.check();
+    const std::uint8_t mode = accessMode & kAccessBits;
+    if (mode > access::kReadWrite) return {0, DosError::InvalidAccess};
+    DosResult<Impl::Target> parsed = impl_->parseTarget(path);
+    if (!parsed.ok()) return {0, parsed.error};
+    const Impl::Target& target = parsed.value;
+
+    if (const std::optional<std::size_t> device = impl_->deviceFor(target.name)) {
+        return impl_->openDevice(target, *device);
+    }
+    if (namesDirectory(target.name)) return {0, DosError::AccessDenied};
+    const std::optional<std::string> name = normalizeDosName(target.name);
+    if (!name) return {0, DosError::FileNotFound};
+
+    return impl_->attempt<std::uint16_t>(
+        target.drive, DiskOperation::Open, [&]() -> Attempt<std::uint16_t> {
+            if (!impl_->hasFreeHandle()) return DosError::TooManyOpenFiles;
+            Attempt<Impl::Located> located = impl_->locate(target, *name, DiskOperation::Open);
+            if (!located.ok()) return located.failure;
+            if (!located.value.entry) return DosError::FileNotFound;
+            if (located.value.entry->directory) return DosError::AccessDenied;
+            const std::filesystem::path host =
+                located.value.directory / located.value.entry->hostName;
+            if (mode != access::kRead && isReadOnlyHostFile(host)) return DosError::AccessDenied;
+
+            Impl::OpenFile file;
+            int fd = ::open(host.c_str(), openFlags(mode) | O_CLOEXEC);
+            int error = errno;
+            if (fd < 0 && error == EROFS) {
+                // DOS opens a file on a write-protected disk; the write is what fails.
+                fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+                error = errno;
+                file.writeProtected = true;
+            }
+            if (fd < 0) return hostFailure(error, DiskOperation::Open);
+            file.fd = UniqueFd(fd);
+            file.drive = target.drive;
+            file.access = mode;
+            file.hostPath = host;
+            return impl_->install(std::move(file));
+        });
+}
+
+DosResult<std::uint16_t> Dos::create(std::string_view path, std::uint8_t attributes) {
+    impl_->breakSignal.check();
+    if ((attributes & (attr::kVolume | attr::kDirectory)) != 0) return {0, DosError::AccessDenied};
+    DosResult<Impl::Target> parsed = impl_->parseTarget(path);
+    if (!parsed.ok()) return {0, parsed.error};
+    const Impl::Target& target = parsed.value;
+
+    if (const std::optional<std::size_t> device = impl_->deviceFor(target.name)) {
+        return impl_->openDevice(target, *device);  // creating a device name opens the device
+    }
+    if (namesDirectory(target.name)) return {0, DosError::AccessDenied};
+    const std::optional<std::string> name = normalizeDosName(target.name);
+    if (!name) return {0, DosError::PathNotFound};
+    const bool readOnly = (attributes & attr::kReadOnly) != 0;
+
+    return impl_->attempt<std::uint16_t>(
+        target.drive, DiskOperation::Change, [&]() -> Attempt<std::uint16_t> {
+            if (!impl_->hasFreeHandle()) return DosError::TooManyOpenFiles;
+            Attempt<Impl::Located> located = impl_->locate(target, *name, DiskOperation::Change);
+            if (!located.ok()) return located.failure;
+
+            Impl::OpenFile file;
+            if (const std::optional<HostEntry>& entry = located.value.entry) {
+                // An existing entry of that name is truncated, whatever case its host name has.
+                if (entry->directory) return DosError::AccessDenied;
+                file.hostPath = located.value.directory / entry->hostName;
+                if (isReadOnlyHostFile(file.hostPath)) return DosError::AccessDenied;
+                file.fd = UniqueFd(::open(file.hostPath.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC));
+                if (file.fd.get() < 0) return hostFailure(errno, DiskOperation::Change);
+                struct stat status {};
+                if (readOnly && ::fstat(file.fd.get(), &status) == 0) {
+                    ::fchmod(file.fd.get(), status.st_mode & ~kWriteBits & 07777);
+                }
+            } else {
+                // A new file takes the upper-case 8.3 name it was created under.
+                file.hostPath = located.value.directory / *name;
+                const mode_t permissions = readOnly ? (kNewFileMode & ~kWriteBits) : kNewFileMode;
+                file.fd = UniqueFd(::open(file.hostPath.c_str(),
+                                          O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions));
+                if (file.fd.get() < 0) return hostFailure(errno, DiskOperation::Change);
+            }
+            file.drive = target.drive;
+            file.access = access::kReadWrite;
+            return impl_->install(std::move(file));
+        });
+}
+
+DosResult<std::uint16_t> Dos::read(std::uint16_t handle, std::span<std::uint8_t> destination) {
+    impl_->breakSignal.check();
+    const Impl::OpenFile* opened = impl_->handle(handle);
+    if (opened == nullptr) return {0, DosError::InvalidHandle};
+    if (opened->access == access::kWrite) return {0, DosError::AccessDenied};
+    if (opened->device) return {0, DosError::None};  // the devices here have no input: end of file
+
+    return impl_->attempt<std::uint16_t>(
+        opened->drive, DiskOperation::Read, [&]() -> Attempt<std::uint16_t> {
+            Impl::OpenFile* file = impl_->handle(handle);  // the handler may have closed it
+            if (file == nullptr) return DosError::InvalidHandle;
+            const std::size_t room = std::numeric_limits<std::uint32_t>::max() - file->position;
+            const std::size_t count = std::min({destination.size(), kMaxTransfer, room});
+            std::size_t done = 0;
+            while (done < count) {
+                const ssize_t got = ::pread(file->fd.get(), destination.data() + done, count - done,
+                                            static_cast<off_t>(file->position + done));
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) return hostFailure(errno, DiskOperation::Read);
+                if (got == 0) break;  // end of file: DOS returns what there was
+                done += static_cast<std::size_t>(got);
+            }
+            file->position += static_cast<std::uint32_t>(done);
+            return static_cast<std::uint16_t>(done);
+        });
+}
+
+DosResult<std::uint16_t> Dos::write(std::uint16_t handle, std::span<const std::uint8_t> source) {
+    impl_->breakSignal.check();
+    const Impl::OpenFile* opened = impl_->handle(handle);
+    if (opened == nullptr) return {0, DosError::InvalidHandle};
+    if (opened->access == access::kRead) return {0, DosError::AccessDenied};
+    const std::size_t wanted = std::min(source.size(), kMaxTransfer);
+    if (opened->device) {
+        if (opened->deviceKind == Impl::DeviceKind::Console) {
+            impl_->writeConsole({reinterpret_cast<const char*>(source.data()), wanted});
+        }
+        return {static_cast<std::uint16_t>(wanted), DosError::None};
+    }
+
+    return impl_->attempt<std::uint16_t>(
+        opened->drive, DiskOperation::Write, [&]() -> Attempt<std::uint16_t> {
+            Impl::OpenFile* file = impl_->handle(handle);  // the handler may have closed it
+            if (file == nullptr) return DosError::InvalidHandle;
+            if (file->writeProtected) {
+                UniqueFd writable(
+                    ::open(file->hostPath.c_str(), openFlags(file->access) | O_CLOEXEC));
+                if (writable.get() < 0) return hostFailure(errno, DiskOperation::Write);
+                file->fd = std::move(writable);
+                file->writeProtected = false;
+            }
+            // A write of no bytes sets the file's length to the current position.
+            if (wanted == 0) {
+                if (::ftruncate(file->fd.get(), static_cast<off_t>(file->position)) != 0) {
+                    return hostFailure(errno, DiskOperation::Write);
+                }
+                file->written = true;
+                return std::uint16_t{0};
+            }
+            // A full disk takes what fits and returns the short count, without an error.
+            if (impl_->takeInjected(file->drive, InjectedFault::DiskFull)) return std::uint16_t{0};
+            const std::size_t room = std::numeric_limits<std::uint32_t>::max() - file->position;
+            const std::size_t count = std::min(wanted, room);
+            std::size_t done = 0;
+            while (done < count) {
+                const ssize_t put = ::pwrite(file->fd.get(), source.data() + done, count - done,
+                                             static_cast<off_t>(file->position + done));
+                if (put < 0 && errno == EINTR) continue;
+                if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
+                if (put < 0) return hostFailure(errno, DiskOperation::Write);
+                done += static_cast<std::size_t>(put);
+            }
+            file->position += static_cast<std::uint32_t>(done);
+            file->written = true;
+            return static_cast<std::uint16_t>(done);
+        });
+}
+
+DosResult<std::uint32_t> Dos::seek(std::uint16_t handle, std::int32_t offset, SeekOrigin origin) {
+    impl_->breakSignal.check();
+    Impl::OpenFile* file = impl_->handle(handle);
+    if (file == nullptr) return {0, DosError::InvalidHandle};
+    if (file->device) return {0, DosError::None};
+    std::int64_t base = 0;
+    switch (origin) {
+        case SeekOrigin::Start:
+            base = 0;
+            break;
+        case SeekOrigin::Current:
+            base = file->position;
+            break;
+        case SeekOrigin::End: {
+            struct stat status {};
+            if (::fstat(file->fd.get(), &status) != 0) return {0, DosError::AccessDenied};
+            base = status.st_size;
+            break;
+        }
+        default:
+            return {0, DosError::InvalidFunction};
+    }
+    const std::int64_t position = base + offset;
+    if (position < 0 || position > std::numeric_limits<std::uint32_t>::max()) {
+        return {0, DosError::InvalidFunction};
+    }
+    file->position = static_cast<std::uint32_t>(position);
+    return {file->position, DosError::None};
+}
+
+DosError Dos::close(std::uint16_t handle) {
+    impl_->breakSignal.check();
+    if (impl_->handle(handle) == nullptr) return DosError::InvalidHandle;
+    impl_->handles[handle].reset();
+    return DosError::None;
+}
+
+DosError Dos::remove(std::string_view path) {
+    impl_->breakSignal.check();
+    DosResult<Impl::Target> parsed = impl_->parseTarget(path);
+    if (!parsed.ok()) return parsed.error;
+    const Impl::Target& target = parsed.value;
+    if (impl_->deviceFor(target.name) || namesDirectory(target.name)) return DosError::AccessDenied;
+    const std::optional<std::string> name = normalizeDosName(target.name);
+    if (!name) return DosError::FileNotFound;
+
+    return impl_
+        ->attempt<NoValue>(target.drive, DiskOperation::Change,
+                           [&]() -> Attempt<NoValue> {
+                               Attempt<Impl::Located> located =
+                                   impl_->locate(target, *name, DiskOperation::Change);
+                               if (!located.ok()) return located.failure;
+                               if (!located.value.entry) return DosError::FileNotFound;
+                               if (located.value.entry->directory) return DosError::AccessDenied;
+                               const std::filesystem::path host =
+                                   located.value.directory / located.value.entry->hostName;
+                               if (isReadOnlyHostFile(host)) return DosError::AccessDenied;
+                               if (::unlink(host.c_str()) != 0) {
+                                   return hostFailure(errno, DiskOperation::Change);
+                               }
+                               return NoValue{};
+                           })
+        .error;
+}
+
+}  // namespace talven::platform
