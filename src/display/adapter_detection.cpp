@@ -44,29 +44,30 @@ constexpr std::array<StartUpEntry, 20> kStartUpTable{{
     {0xC8, nullptr, Check::None, Special::AmdekTwoField},
 }};
 
-platform::Regs videoCall(System& system, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0) {
-    platform::Regs regs;
-    regs.ax = ax;
-    regs.bx = bx;
-    regs.cx = cx;
-    system.machine.video().int10(regs);
-    return regs;
-}
-
 // An EGA drives the monochrome monitor when the program started in the monochrome text mode.
-std::uint8_t egaResult(const System& system) { return system.start.startVideoMode == 7 ? 0x0F : 0x10; }
+std::uint8_t egaResult(const System& system) {
+    return system.start.startVideoMode == 7 ? 0x0F : 0x10;
+}
 
 }  // namespace
 
 std::optional<bool> setUpFromCode(System& system, std::uint8_t code) {
     for (const StartUpEntry& entry : kStartUpTable) {
-        if (entry.code != code || code == 0) continue;
+        if (entry.code != code) continue;
         switch (entry.special) {
-            case Special::None: return setDisplayMode(system, *entry.mode, entry.check);
-            case Special::Hercules: return setUpHercules(system);
-            case Special::Genius: setUpGenius(system); return true;
-            case Special::Amdek: setUpAmdek(system); return true;
-            case Special::AmdekTwoField: setUpAmdekTwoField(system); return true;
+            case Special::None:
+                return setDisplayMode(system, *entry.mode, entry.check);
+            case Special::Hercules:
+                return setUpHercules(system);
+            case Special::Genius:
+                setUpGenius(system);
+                return true;
+            case Special::Amdek:
+                setUpAmdek(system);
+                return true;
+            case Special::AmdekTwoField:
+                setUpAmdekTwoField(system);
+                return true;
         }
     }
     return std::nullopt;

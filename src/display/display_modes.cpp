@@ -11,21 +11,16 @@ namespace talven {
 
 namespace {
 
-platform::Regs videoCall(System& system, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0) {
-    platform::Regs regs;
-    regs.ax = ax;
-    regs.bx = bx;
-    regs.cx = cx;
-    system.machine.video().int10(regs);
-    return regs;
-}
-
 bool passes(System& system, Check check) {
     switch (check) {
-        case Check::None: return true;
-        case Check::Vga: return vgaPresent(system);
-        case Check::Ega: return egaPresent(system);
-        case Check::Olivetti: return olivettiRom(system);
+        case Check::None:
+            return true;
+        case Check::Vga:
+            return vgaPresent(system);
+        case Check::Ega:
+            return egaPresent(system);
+        case Check::Olivetti:
+            return olivettiRom(system);
     }
     return false;
 }
@@ -59,9 +54,22 @@ void setUpAmdekMode(System& system, std::uint8_t code, std::uint16_t lineBytes) 
 
 }  // namespace
 
-bool vgaPresent(System& system) { return videoCall(system, 0x1A00).al() == 0x1A; }
+platform::Regs videoCall(System& system, std::uint16_t ax, std::uint16_t bx, std::uint16_t cx) {
+    platform::Regs regs;
+    regs.ax = ax;
+    regs.bx = bx;
+    regs.cx = cx;
+    system.machine.video().int10(regs);
+    return regs;
+}
 
-bool egaPresent(System& system) { return videoCall(system, 0x1200, 0x0010, 0xFFFF).cx != 0xFFFF; }
+bool vgaPresent(System& system) {
+    return videoCall(system, 0x1A00).al() == 0x1A;
+}
+
+bool egaPresent(System& system) {
+    return videoCall(system, 0x1200, 0x0010, 0xFFFF).cx != 0xFFFF;
+}
 
 bool olivettiRom(System& system) {
     // The maker's copyright in the ROM of the Olivetti-built machines (AT&T 6300 and others).
@@ -88,7 +96,8 @@ bool herculesMemory(System& system) {
     constexpr std::uint16_t kOffset = 0x1B58;
     platform::VideoCard& video = system.machine.video();
     auto readWord = [&video] {
-        return static_cast<std::uint16_t>(video.read(kSegment, kOffset) | (video.read(kSegment, kOffset + 1) << 8));
+        return static_cast<std::uint16_t>(video.read(kSegment, kOffset) |
+                                          (video.read(kSegment, kOffset + 1) << 8));
     };
     auto writeWord = [&video](std::uint16_t value) {
         video.write(kSegment, kOffset, static_cast<std::uint8_t>(value & 0xFF));
@@ -153,8 +162,12 @@ void setUpGenius(System& system) {
     computeScrollLimits(system);
 }
 
-void setUpAmdek(System& system) { setUpAmdekMode(system, kAmdekCode, 80); }
+void setUpAmdek(System& system) {
+    setUpAmdekMode(system, kAmdekCode, 80);
+}
 
-void setUpAmdekTwoField(System& system) { setUpAmdekMode(system, kAmdekTwoFieldCode, 160); }
+void setUpAmdekTwoField(System& system) {
+    setUpAmdekMode(system, kAmdekTwoFieldCode, 160);
+}
 
 }  // namespace talven

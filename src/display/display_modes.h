@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/regs.h"
+
 namespace talven {
 
 struct System;
@@ -61,10 +63,15 @@ inline constexpr std::uint8_t kAmdekTwoFieldCode = 0xC8;
 
 // The standard EGA palette registers 0-15 and the overscan register.
 inline constexpr std::array<std::uint8_t, 17> kDefaultPalette = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00,
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+    0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00,
 };
 
 enum class Check : std::uint8_t { None, Vga, Ega, Olivetti };
+
+// Interrupt 10h with AX, BX and CX; the registers as the BIOS leaves them.
+platform::Regs videoCall(System& system, std::uint16_t ax, std::uint16_t bx = 0,
+                         std::uint16_t cx = 0);
 
 // The adapter tests.
 bool vgaPresent(System& system);

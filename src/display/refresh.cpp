@@ -28,7 +28,8 @@ constexpr std::uint8_t kAmdekSecondField = 0xCB;
 constexpr std::array<std::uint8_t, 256> kEvenPels = [] {
     std::array<std::uint8_t, 256> table{};
     for (unsigned v = 0; v < 256; ++v) {
-        table[v] = static_cast<std::uint8_t>(((v >> 4) & 8) | ((v >> 3) & 4) | ((v >> 2) & 2) | ((v >> 1) & 1));
+        table[v] = static_cast<std::uint8_t>(((v >> 4) & 8) | ((v >> 3) & 4) | ((v >> 2) & 2) |
+                                             ((v >> 1) & 1));
     }
     return table;
 }();
@@ -80,7 +81,8 @@ public:
     void normal() {
         rows_.start(d_.viewBand, d_.viewOffset);
         for (std::uint16_t l = 0; l < d_.bankLines; ++l) {
-            for (std::uint16_t b = 0; b < d_.banks; ++b) screenLine(d_.screenSegment, lineOffset(b, l));
+            for (std::uint16_t b = 0; b < d_.banks; ++b)
+                screenLine(d_.screenSegment, lineOffset(b, l));
         }
         if (d_.modeCode == 0x08) {
             // The Genius full page goes on below, in its second area.
@@ -122,7 +124,8 @@ public:
                 rows_.nextRow();
             }
             for (std::uint16_t b = 0; b < d_.banks; ++b) {
-                video_.writeBlock(d_.screenSegment, lineOffset(b, l), std::span(expanded).first(lineBytes_));
+                video_.writeBlock(d_.screenSegment, lineOffset(b, l),
+                                  std::span(expanded).first(lineBytes_));
                 ++counter;
             }
         }
@@ -166,13 +169,15 @@ private:
                   line_.begin() + static_cast<std::ptrdiff_t>(wanted), std::uint8_t{0});
         for (std::size_t n = wanted; n > lineBytes_; n /= 2) {
             for (std::size_t i = 0; i < n / 2; ++i) {
-                line_[i] = static_cast<std::uint8_t>((kEvenPels[line_[2 * i]] << 4) | kEvenPels[line_[2 * i + 1]]);
+                line_[i] = static_cast<std::uint8_t>((kEvenPels[line_[2 * i]] << 4) |
+                                                     kEvenPels[line_[2 * i + 1]]);
             }
         }
         video_.writeBlock(segment, offset, std::span(line_).first(lineBytes_));
     }
 
-    void writeLine(std::uint16_t segment, std::uint16_t offset, std::span<const std::uint8_t> source) {
+    void writeLine(std::uint16_t segment, std::uint16_t offset,
+                   std::span<const std::uint8_t> source) {
         if (source.size() == lineBytes_) {
             video_.writeBlock(segment, offset, source);
             return;
@@ -254,7 +259,8 @@ void toggleGrid(System& system) {
     for (int b = 0; b < d.banks; ++b) {
         for (int l = 0; l < d.bankLines; ++l) {
             const int start = b * kBankStride + l * d.lineBytes;
-            for (int c = 1; c < d.lineBytes; c += 2) flip(static_cast<std::uint16_t>(start + c), 0x01);
+            for (int c = 1; c < d.lineBytes; c += 2)
+                flip(static_cast<std::uint16_t>(start + c), 0x01);
         }
     }
     if (planar) m.outWord(0x3CE, 0x0003);

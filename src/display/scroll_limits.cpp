@@ -34,7 +34,8 @@ void computeScrollLimits(System& system) {
     const std::int32_t total = system.page.bandCount() * kBand;
     const std::int32_t rowBytes = system.page.rowBytes();
     split(total - rows * rowBytes - d.lineBytes - 1, d.scrollLimitBand, d.scrollLimitOffset);
-    split(total - (rows / 8) * rowBytes - d.lineBytes - 1, d.magnifiedLimitBand, d.magnifiedLimitOffset);
+    split(total - (rows / 8) * rowBytes - d.lineBytes - 1, d.magnifiedLimitBand,
+          d.magnifiedLimitOffset);
 }
 
 }  // namespace talven

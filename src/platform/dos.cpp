@@ -17,8 +17,8 @@ namespace talven::platform {
 
 namespace {
 
-// DOS loads the first memory control block above its own data at 0070h; the arena may not reach
-// the EMS page frame at E000h.
+// The arena's first memory control block sits at 0070h, just above the BIOS data area (DOS's own
+// code and data live on the host here), and the arena may not reach the EMS page frame at E000h.
 constexpr std::uint16_t kArenaSegment = 0x0070;
 constexpr std::uint16_t kArenaEndSegment = 0xE000;
 constexpr std::uint32_t kParagraphsPerKB = 64;
@@ -179,8 +179,8 @@ std::uint8_t* Dos::memory(std::uint16_t segment, std::uint32_t bytes) {
 
 std::string_view Dos::commandTail() const {
     impl_->breakSignal.check();
-    // The prefix lives at the start of the program's block, which the program cannot shrink
-    // below its image; a length byte the program overwrote is still kept inside the prefix.
+    // The prefix is the first 256 bytes of the program's block: a program that shrank its block
+    // below them has no tail left, and a length byte it overwrote still stays inside the prefix.
     const std::uint8_t* prefix = impl_->arena.memory(impl_->arena.firstBlock(), 256);
     if (prefix == nullptr) return {};
     const std::size_t length = std::min<std::size_t>(prefix[kPrefixCommandTail], kCommandTailChars);

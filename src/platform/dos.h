@@ -193,6 +193,10 @@ public:
     // ---- Host side.
     // The host path a DOS path stands for (for tests and diagnostics), if the drive exists.
     std::optional<std::filesystem::path> hostPath(std::string_view dosPath) const;
+    // Each fault is met by the calls it can happen to: DriveNotReady by every call that touches
+    // the drive, WriteProtect by create, write and remove, ReadFault by read and find first,
+    // DiskFull by writes (which then write nothing and return a count of 0). A retry is a call
+    // of its own. A count of 0 takes back what is pending.
     void injectFault(char drive, InjectedFault fault, int count = 1);
 
 private:

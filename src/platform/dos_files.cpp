@@ -38,6 +38,14 @@ int openFlags(std::uint8_t accessMode) {
     }
 }
 
+// Opens a host file into `fd`; returns 0, or the host's errno.
+int openHost(UniqueFd& fd, const std::filesystem::path& path, int flags, mode_t mode = 0) {
+    const int opened = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (opened < 0) return errno;
+    fd = UniqueFd(opened);
+    return 0;
+}
+
 }  // namespace
 
 Attempt<Dos::Impl::Located> Dos::Impl::locate(const Target& target, const std::string& shortName,
@@ -78,16 +86,13 @@ DosResult<std::uint16_t> Dos::open(std::string_view path, std::uint8_t accessMod
             if (mode != access::kRead && isReadOnlyHostFile(host)) return DosError::AccessDenied;
 
             Impl::OpenFile file;
-            int fd = ::open(host.c_str(), openFlags(mode) | O_CLOEXEC);
-            int error = errno;
-            if (fd < 0 && error == EROFS) {
+            int error = openHost(file.fd, host, openFlags(mode));
+            if (error == EROFS) {
                 // DOS opens a file on a write-protected disk; the write is what fails.
-                fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-                error = errno;
+                error = openHost(file.fd, host, O_RDONLY);
                 file.writeProtected = true;
             }
-            if (fd < 0) return hostFailure(error, DiskOperation::Open);
-            file.fd = UniqueFd(fd);
+            if (error != 0) return hostFailure(error, DiskOperation::Open);
             file.drive = target.drive;
             file.access = mode;
             file.hostPath = host;
@@ -122,8 +127,8 @@ DosResult<std::uint16_t> Dos::create(std::string_view path, std::uint8_t attribu
                 if (entry->directory) return DosError::AccessDenied;
                 file.hostPath = located.value.directory / entry->hostName;
                 if (isReadOnlyHostFile(file.hostPath)) return DosError::AccessDenied;
-                file.fd = UniqueFd(::open(file.hostPath.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC));
-                if (file.fd.get() < 0) return hostFailure(errno, DiskOperation::Change);
+                const int error = openHost(file.fd, file.hostPath, O_RDWR | O_TRUNC);
+                if (error != 0) return hostFailure(error, DiskOperation::Change);
                 struct stat status {};
                 if (readOnly && ::fstat(file.fd.get(), &status) == 0) {
                     ::fchmod(file.fd.get(), status.st_mode & ~kWriteBits & 07777);
@@ -132,9 +137,9 @@ DosResult<std::uint16_t> Dos::create(std::string_view path, std::uint8_t attribu
                 // A new file takes the upper-case 8.3 name it was created under.
                 file.hostPath = located.value.directory / *name;
                 const mode_t permissions = readOnly ? (kNewFileMode & ~kWriteBits) : kNewFileMode;
-                file.fd = UniqueFd(::open(file.hostPath.c_str(),
-                                          O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions));
-                if (file.fd.get() < 0) return hostFailure(errno, DiskOperation::Change);
+                const int error =
+                    openHost(file.fd, file.hostPath, O_RDWR | O_CREAT | O_EXCL, permissions);
+                if (error != 0) return hostFailure(error, DiskOperation::Change);
             }
             file.drive = target.drive;
             file.access = access::kReadWrite;
@@ -187,9 +192,9 @@ DosResult<std::uint16_t> Dos::write(std::uint16_t handle, std::span<const std::u
             Impl::OpenFile* file = impl_->handle(handle);  // the handler may have closed it
             if (file == nullptr) return DosError::InvalidHandle;
             if (file->writeProtected) {
-                UniqueFd writable(
-                    ::open(file->hostPath.c_str(), openFlags(file->access) | O_CLOEXEC));
-                if (writable.get() < 0) return hostFailure(errno, DiskOperation::Write);
+                UniqueFd writable;
+                const int error = openHost(writable, file->hostPath, openFlags(file->access));
+                if (error != 0) return hostFailure(error, DiskOperation::Write);
                 file->fd = std::move(writable);
                 file->writeProtected = false;
             }
@@ -266,23 +271,17 @@ DosError Dos::remove(std::string_view path) {
     const std::optional<std::string> name = normalizeDosName(target.name);
     if (!name) return DosError::FileNotFound;
 
-    return impl_
-        ->attempt<NoValue>(target.drive, DiskOperation::Change,
-                           [&]() -> Attempt<NoValue> {
-                               Attempt<Impl::Located> located =
-                                   impl_->locate(target, *name, DiskOperation::Change);
-                               if (!located.ok()) return located.failure;
-                               if (!located.value.entry) return DosError::FileNotFound;
-                               if (located.value.entry->directory) return DosError::AccessDenied;
-                               const std::filesystem::path host =
-                                   located.value.directory / located.value.entry->hostName;
-                               if (isReadOnlyHostFile(host)) return DosError::AccessDenied;
-                               if (::unlink(host.c_str()) != 0) {
-                                   return hostFailure(errno, DiskOperation::Change);
-                               }
-                               return NoValue{};
-                           })
-        .error;
+    const auto removeEntry = [&]() -> Attempt<NoValue> {
+        Attempt<Impl::Located> located = impl_->locate(target, *name, DiskOperation::Change);
+        if (!located.ok()) return located.failure;
+        if (!located.value.entry) return DosError::FileNotFound;
+        if (located.value.entry->directory) return DosError::AccessDenied;
+        const std::filesystem::path host = located.value.directory / located.value.entry->hostName;
+        if (isReadOnlyHostFile(host)) return DosError::AccessDenied;
+        if (::unlink(host.c_str()) != 0) return hostFailure(errno, DiskOperation::Change);
+        return NoValue{};
+    };
+    return impl_->attempt<NoValue>(target.drive, DiskOperation::Change, removeEntry).error;
 }
 
 }  // namespace talven::platform

@@ -1,6 +1,6 @@
 #pragma once
 // Inside the DOS services: the state a Dos keeps and the helpers its units share. Not part of
-// the contract; only dos.cpp, dos_files.cpp and dos_search.cpp include it.
+// the contract; only the dos*.cpp units include it.
 //
 // Every call that touches a drive runs as an *attempt* inside `Dos::Impl::attempt`: the body
 // tries the host operation once and says whether it worked, failed with a DOS error, or met a
@@ -180,7 +180,7 @@ struct Dos::Impl {
     // The device a name opens ("NUL", "EMMXXXX0.SYS"), if it names one.
     std::optional<std::size_t> deviceFor(std::string_view name) const;
 
-    // Walks the target's directories and looks its last name up (as an 8.3 name) there.
+    // The host directory of a target and the entry its last name (an 8.3 name) found there.
     struct Located {
         std::filesystem::path directory;
         std::optional<HostEntry> entry;

@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::size_t kNameChars = 8;
 constexpr std::size_t kExtensionChars = 3;
-// DOSBox keeps six characters of the name in front of "~1"; longer numbers take more room.
-constexpr std::size_t kMangledStemChars = 6;
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
@@ -45,8 +43,9 @@ std::string validCharacters(std::string_view part) {
 
 std::string mangledName(unsigned number, const std::string& stem, const std::string& extension) {
     const std::string digits = std::to_string(number);
+    // "~1" leaves six characters of the stem, as DOSBox keeps; longer numbers take more room.
     const std::size_t room = kNameChars - 1 - digits.size();
-    std::string name = stem.substr(0, std::min({stem.size(), room, kMangledStemChars}));
+    std::string name = stem.substr(0, std::min(stem.size(), room));
     name += '~';
     name += digits;
     if (!extension.empty()) {

@@ -19,7 +19,9 @@ namespace {
 
 // Which personalities offer a mode.
 using AdapterSet = std::uint8_t;
-constexpr AdapterSet bit(Adapter a) { return static_cast<AdapterSet>(1u << static_cast<unsigned>(a)); }
+constexpr AdapterSet bit(Adapter a) {
+    return static_cast<AdapterSet>(1u << static_cast<unsigned>(a));
+}
 constexpr AdapterSet kVgaOnly = bit(Adapter::Vga);
 constexpr AdapterSet kEgaUp = bit(Adapter::Ega) | bit(Adapter::Vga);
 constexpr AdapterSet kCgaCompatible =
@@ -31,7 +33,7 @@ constexpr AdapterSet kFourHundredLines = kVgaOnly | bit(Adapter::Att);
 // sub-mode in BL) or the Video 7 extended-mode call (AX = 6F05h, the mode in BL).
 enum class ModeCall : std::uint8_t { SetMode, Everex, VideoSeven };
 
-struct ModeSpec {
+struct ModeEntry {
     ModeCall call;
     std::uint8_t number;  // AL, or BL for the Everex and Video 7 calls
     Layout layout;
@@ -46,7 +48,7 @@ struct ModeSpec {
 // The emulated "super VGA" answers every vendor mode of the system's mode table with that
 // table's geometry: 16-colour planar modes at A000h, and the four-bank 640 × 400 mode at
 // B800h that the Olivetti card has natively. Mode 13h (256 colours) is not offered.
-constexpr std::array<ModeSpec, 30> kModes{{
+constexpr std::array<ModeEntry, 30> kModes{{
     {ModeCall::SetMode, 0x00, Layout::Text, 320, 200, 1, 40, true, kCgaCompatible},
     {ModeCall::SetMode, 0x01, Layout::Text, 320, 200, 1, 40, true, kCgaCompatible},
     {ModeCall::SetMode, 0x02, Layout::Text, 640, 200, 1, 80, true, kCgaCompatible},
@@ -97,22 +99,26 @@ constexpr PaletteTable kPaletteMono = {0x00, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
 constexpr PaletteTable kPaletteMonoText = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
                                            0x10, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18};
 
-const PaletteTable& defaultPalette(const ModeSpec& spec) {
-    if (spec.number == 0x07 && spec.call == ModeCall::SetMode) return kPaletteMonoText;
-    switch (spec.layout) {
-        case Layout::CgaFour: return kPaletteCgaFour;
-        case Layout::TwoColour: return spec.lines200 ? kPaletteMono200 : kPaletteMono;
+const PaletteTable& defaultPalette(const ModeEntry& entry) {
+    if (entry.number == 0x07 && entry.call == ModeCall::SetMode) return kPaletteMonoText;
+    switch (entry.layout) {
+        case Layout::CgaFour:
+            return kPaletteCgaFour;
+        case Layout::TwoColour:
+            return entry.lines200 ? kPaletteMono200 : kPaletteMono;
         case Layout::Planar:
-            if (spec.number == 0x11 && spec.call == ModeCall::SetMode) return kPaletteMono;
-            return spec.lines200 ? kPalette200 : kPalette16;
-        case Layout::Text: break;
+            if (entry.number == 0x11 && entry.call == ModeCall::SetMode) return kPaletteMono;
+            return entry.lines200 ? kPalette200 : kPalette16;
+        case Layout::Text:
+            break;
     }
     return kPalette16;
 }
 
-const ModeSpec* findMode(Adapter adapter, ModeCall call, std::uint8_t number) {
-    for (const ModeSpec& spec : kModes) {
-        if (spec.call == call && spec.number == number && (spec.where & bit(adapter)) != 0) return &spec;
+const ModeEntry* findMode(Adapter adapter, ModeCall call, std::uint8_t number) {
+    for (const ModeEntry& entry : kModes) {
+        if (entry.call == call && entry.number == number && (entry.where & bit(adapter)) != 0)
+            return &entry;
     }
     return nullptr;
 }
@@ -139,20 +145,22 @@ std::span<std::uint8_t> plainPart(VideoState& state, std::size_t bytes) {
     return std::span<std::uint8_t>(state.plain).first(std::min(bytes, state.plain.size()));
 }
 
-void applyMode(VideoState& state, const ModeSpec& spec, std::uint8_t reported, bool noClear) {
-    state.mode = ModeInfo{reported,      spec.layout, spec.width, spec.height, spec.banks, spec.columns,
-                          spec.lines200, spec.call == ModeCall::SetMode && spec.number == 0x07};
+void applyMode(VideoState& state, const ModeEntry& entry, std::uint8_t reported, bool noClear) {
+    state.mode = ModeInfo{reported,       entry.layout,
+                          entry.width,    entry.height,
+                          entry.banks,    entry.columns,
+                          entry.lines200, entry.call == ModeCall::SetMode && entry.number == 0x07};
     state.modeNoClear = noClear;
     switch (state.adapter) {
         case Adapter::Vga:
         case Adapter::Ega: {
             state.planar.resetRegisters();
-            state.palette = defaultPalette(spec);
+            state.palette = defaultPalette(entry);
             state.overscan = 0;
             state.attributeDataNext = false;
             if (!noClear) {
                 state.planar.clearPlanes();
-                clearMemory(plainPart(state, 32768), spec.layout);
+                clearMemory(plainPart(state, 32768), entry.layout);
             }
             break;
         }
@@ -167,18 +175,21 @@ void applyMode(VideoState& state, const ModeSpec& spec, std::uint8_t reported, b
             state.geniusControl = 0;
             if (state.mode.monochrome) {
                 state.geniusMonoControl = 0x29;
-                clearMemory(std::span<std::uint8_t>(state.geniusText(), kMonoTextBytes), Layout::Text);
+                clearMemory(std::span<std::uint8_t>(state.geniusText(), kMonoTextBytes),
+                            Layout::Text);
                 break;
             }
             [[fallthrough]];
         default: {
-            const bool fourHundred = spec.number == 0x40;
-            state.cgaModeControl = fourHundred ? 0x1E : kCgaModeControl[std::min<std::size_t>(spec.number, 6)];
-            state.cgaColourSelect = spec.number == 0x06 || fourHundred ? 0x3F : 0x30;
+            const bool fourHundred = entry.number == 0x40;
+            state.cgaModeControl =
+                fourHundred ? 0x1E : kCgaModeControl[std::min<std::size_t>(entry.number, 6)];
+            state.cgaColourSelect = entry.number == 0x06 || fourHundred ? 0x3F : 0x30;
             state.attModeControl2 = fourHundred ? 0x01 : 0x00;
             // The AMDEK card's BIOS takes it back to its CGA picture.
             state.amdekControl = 0;
-            clearMemory(plainPart(state, state.adapter == Adapter::Cga ? 16384 : 32768), spec.layout);
+            clearMemory(plainPart(state, state.adapter == Adapter::Cga ? 16384 : 32768),
+                        entry.layout);
             break;
         }
     }
@@ -193,10 +204,10 @@ void setMode(VideoState& state, const Regs& regs) {
         noClear = (number & 0x80) != 0;
         number &= 0x7F;
     }
-    const ModeSpec* spec = number == kEverexMode && state.egaClass()
-                               ? findMode(state.adapter, ModeCall::Everex, regs.bl())
-                               : findMode(state.adapter, ModeCall::SetMode, number);
-    if (spec != nullptr) applyMode(state, *spec, number, noClear);
+    const ModeEntry* entry = number == kEverexMode && state.egaClass()
+                                 ? findMode(state.adapter, ModeCall::Everex, regs.bl())
+                                 : findMode(state.adapter, ModeCall::SetMode, number);
+    if (entry != nullptr) applyMode(state, *entry, number, noClear);
 }
 
 void getMode(const VideoState& state, Regs& regs) {
@@ -210,8 +221,12 @@ void getMode(const VideoState& state, Regs& regs) {
 void setColours(VideoState& state, std::uint8_t which, std::uint8_t value) {
     if (state.adapter == Adapter::Hercules) return;
     if (!state.egaClass()) {
-        if (which == 0) state.cgaColourSelect = static_cast<std::uint8_t>((state.cgaColourSelect & 0xE0) | (value & 0x1F));
-        if (which == 1) state.cgaColourSelect = static_cast<std::uint8_t>((state.cgaColourSelect & 0xDF) | ((value & 1) << 5));
+        if (which == 0)
+            state.cgaColourSelect =
+                static_cast<std::uint8_t>((state.cgaColourSelect & 0xE0) | (value & 0x1F));
+        if (which == 1)
+            state.cgaColourSelect =
+                static_cast<std::uint8_t>((state.cgaColourSelect & 0xDF) | ((value & 1) << 5));
         return;
     }
     const ModeInfo& mode = state.mode;
@@ -219,12 +234,15 @@ void setColours(VideoState& state, std::uint8_t which, std::uint8_t value) {
         const std::uint8_t colour = value & 0x0F;
         // A 200-line monitor takes bit 4 as intensity; the others get the 64-colour value.
         const std::uint8_t palValue =
-            mode.lines200 ? static_cast<std::uint8_t>((colour & 0x07) | ((colour & 0x08) << 1)) : kPalette16[colour];
+            mode.lines200 ? static_cast<std::uint8_t>((colour & 0x07) | ((colour & 0x08) << 1))
+                          : kPalette16[colour];
         state.overscan = palValue;
         if (mode.layout != Layout::Text) state.palette[0] = palValue;
     } else if (which == 1 && mode.layout == Layout::CgaFour) {
         const std::uint8_t first = (value & 1) != 0 ? 0x13 : 0x12;
-        for (int i = 0; i < 3; ++i) state.palette[static_cast<std::size_t>(i + 1)] = static_cast<std::uint8_t>(first + 2 * i);
+        for (int i = 0; i < 3; ++i)
+            state.palette[static_cast<std::size_t>(i + 1)] =
+                static_cast<std::uint8_t>(first + 2 * i);
     }
 }
 
@@ -235,8 +253,11 @@ void paletteFunction(VideoState& state, const Regs& regs) {
             if (regs.bl() < state.palette.size()) state.palette[regs.bl()] = regs.bh() & 0x3F;
             if (regs.bl() == 0x11) state.overscan = regs.bh() & 0x3F;
             break;
-        case 0x01: state.overscan = regs.bh() & 0x3F; break;
-        default: break;  // 02h needs its table: setAllPaletteRegisters
+        case 0x01:
+            state.overscan = regs.bh() & 0x3F;
+            break;
+        default:
+            break;  // 02h needs its table: setAllPaletteRegisters
     }
 }
 
@@ -265,22 +286,34 @@ void displayCombination(VideoState& state, Regs& regs) {
 
 void biosVideoCall(VideoState& state, Regs& regs) {
     switch (regs.ah()) {
-        case 0x00: setMode(state, regs); break;
-        case 0x0B: setColours(state, regs.bh(), regs.bl()); break;
-        case 0x0F: getMode(state, regs); break;
-        case 0x10: paletteFunction(state, regs); break;
+        case 0x00:
+            setMode(state, regs);
+            break;
+        case 0x0B:
+            setColours(state, regs.bh(), regs.bl());
+            break;
+        case 0x0F:
+            getMode(state, regs);
+            break;
+        case 0x10:
+            paletteFunction(state, regs);
+            break;
         case 0x12:
             if (regs.bl() == 0x10) egaInformation(state, regs);
             break;
-        case 0x1A: displayCombination(state, regs); break;
+        case 0x1A:
+            displayCombination(state, regs);
+            break;
         case 0x6F:
             if (regs.al() == 0x05 && state.adapter == Adapter::Vga) {
-                if (const ModeSpec* spec = findMode(state.adapter, ModeCall::VideoSeven, regs.bl())) {
-                    applyMode(state, *spec, regs.bl(), false);
+                if (const ModeEntry* entry =
+                        findMode(state.adapter, ModeCall::VideoSeven, regs.bl())) {
+                    applyMode(state, *entry, regs.bl(), false);
                 }
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

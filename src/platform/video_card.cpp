@@ -60,7 +60,8 @@ std::string_view adapterName(Adapter adapter) {
     return "vga";
 }
 
-VideoState::VideoState(Adapter a) : adapter(a), plain(kPlainBytes, 0), extended(2 * kPlainBytes, 0) {
+VideoState::VideoState(Adapter a)
+    : adapter(a), plain(kPlainBytes, 0), extended(2 * kPlainBytes, 0) {
     updateWindows();
 }
 
@@ -89,7 +90,8 @@ void VideoState::updateWindows() {
         case Adapter::Hercules:
             // Page 1 (B000h:8000h, the same bytes as B800h:0000h) only when the configuration
             // switch allows it, so that the card can sit beside a colour adapter.
-            add(kSegmentB000, (hercConfig & kHercAllowPageOne) != 0 ? 65536 : 32768, false, plain.data());
+            add(kSegmentB000, (hercConfig & kHercAllowPageOne) != 0 ? 65536 : 32768, false,
+                plain.data());
             break;
         case Adapter::Genius:
             add(kSegmentA000, kPlainBytes, false, extended.data());
@@ -146,7 +148,9 @@ VideoCard::VideoCard(Adapter adapter) : impl_(std::make_unique<Impl>(adapter)) {
 
 VideoCard::~VideoCard() = default;
 
-Adapter VideoCard::adapter() const { return impl_->adapter; }
+Adapter VideoCard::adapter() const {
+    return impl_->adapter;
+}
 
 void VideoCard::int10(Regs& regs) {
     std::lock_guard lock(impl_->mutex);
@@ -183,14 +187,16 @@ void VideoCard::write(std::uint16_t segment, std::uint16_t offset, std::uint8_t 
     impl_->changed();
 }
 
-void VideoCard::writeBlock(std::uint16_t segment, std::uint16_t offset, std::span<const std::uint8_t> bytes) {
+void VideoCard::writeBlock(std::uint16_t segment, std::uint16_t offset,
+                           std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(impl_->mutex);
     std::size_t done = 0;
     while (done < bytes.size()) {
         // Offsets wrap within the segment, as consecutive byte writes do.
         const auto at = static_cast<std::uint16_t>(offset + done);
         const std::uint32_t address = linearAddress(segment, at);
-        const auto beforeWrap = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() - done, 0x10000u - at));
+        const auto beforeWrap =
+            static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() - done, 0x10000u - at));
         const MemoryWindow* w = impl_->find(address);
         if (w == nullptr) {
             done += impl_->gapAfter(address, beforeWrap);
@@ -221,11 +227,20 @@ void VideoCard::Impl::outEga(std::uint16_t port, std::uint8_t value) {
             }
             attributeDataNext = !attributeDataNext;
             break;
-        case 0x3C4: planar.selectSequencer(value); break;
-        case 0x3C5: planar.writeSequencer(value); break;
-        case 0x3CE: planar.selectGraphics(value); break;
-        case 0x3CF: planar.writeGraphics(value); break;
-        default: break;
+        case 0x3C4:
+            planar.selectSequencer(value);
+            break;
+        case 0x3C5:
+            planar.writeSequencer(value);
+            break;
+        case 0x3CE:
+            planar.selectGraphics(value);
+            break;
+        case 0x3CF:
+            planar.writeGraphics(value);
+            break;
+        default:
+            break;
     }
 }
 
@@ -233,10 +248,14 @@ std::uint8_t VideoCard::Impl::inEga(std::uint16_t port) {
     // The EGA's registers are write-only; the VGA reads them back.
     const bool vga = adapter == Adapter::Vga;
     switch (port) {
-        case 0x3C4: return vga ? planar.sequencerIndex() : 0xFF;
-        case 0x3C5: return vga ? planar.readSequencer() : 0xFF;
-        case 0x3CE: return vga ? planar.graphicsIndex() : 0xFF;
-        case 0x3CF: return vga ? planar.readGraphics() : 0xFF;
+        case 0x3C4:
+            return vga ? planar.sequencerIndex() : 0xFF;
+        case 0x3C5:
+            return vga ? planar.readSequencer() : 0xFF;
+        case 0x3CE:
+            return vga ? planar.graphicsIndex() : 0xFF;
+        case 0x3CF:
+            return vga ? planar.readGraphics() : 0xFF;
         case 0x3C1:
             if (!vga) return 0xFF;
             if (attributeIndex < palette.size()) return palette[attributeIndex];
@@ -246,19 +265,27 @@ std::uint8_t VideoCard::Impl::inEga(std::uint16_t port) {
             // Reading input status 1 sets the attribute flip-flop to expect an index.
             attributeDataNext = false;
             return statusByte(0x09);
-        default: return 0xFF;
+        default:
+            return 0xFF;
     }
 }
 
 void VideoCard::Impl::outCga(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-        case 0x3D4: cgaCrtcIndex = value; return;
+        case 0x3D4:
+            cgaCrtcIndex = value;
+            return;
         case 0x3D5:
             if (cgaCrtcIndex < cgaCrtc.size()) cgaCrtc[cgaCrtcIndex] = value;
             return;
-        case 0x3D8: cgaModeControl = value; return;
-        case 0x3D9: cgaColourSelect = value; return;
-        default: break;
+        case 0x3D8:
+            cgaModeControl = value;
+            return;
+        case 0x3D9:
+            cgaColourSelect = value;
+            return;
+        default:
+            break;
     }
     if (adapter == Adapter::Att && port == 0x3DE) {
         attModeControl2 = value;
@@ -278,16 +305,21 @@ void VideoCard::Impl::outCga(std::uint16_t port, std::uint8_t value) {
 
 void VideoCard::Impl::outHercules(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-        case 0x3B4: hercCrtcIndex = value; break;
+        case 0x3B4:
+            hercCrtcIndex = value;
+            break;
         case 0x3B5:
             if (hercCrtcIndex < hercCrtc.size()) hercCrtc[hercCrtcIndex] = value;
             break;
-        case 0x3B8: hercModeControl = value; break;
+        case 0x3B8:
+            hercModeControl = value;
+            break;
         case 0x3BF:
             hercConfig = value;
             updateWindows();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -295,9 +327,15 @@ void VideoCard::out(std::uint16_t port, std::uint8_t value) {
     std::lock_guard lock(impl_->mutex);
     switch (impl_->adapter) {
         case Adapter::Vga:
-        case Adapter::Ega: impl_->outEga(port, value); break;
-        case Adapter::Hercules: impl_->outHercules(port, value); break;
-        default: impl_->outCga(port, value); break;
+        case Adapter::Ega:
+            impl_->outEga(port, value);
+            break;
+        case Adapter::Hercules:
+            impl_->outHercules(port, value);
+            break;
+        default:
+            impl_->outCga(port, value);
+            break;
     }
     impl_->changed();
 }
@@ -306,11 +344,13 @@ std::uint8_t VideoCard::in(std::uint16_t port) {
     std::lock_guard lock(impl_->mutex);
     switch (impl_->adapter) {
         case Adapter::Vga:
-        case Adapter::Ega: return impl_->inEga(port);
+        case Adapter::Ega:
+            return impl_->inEga(port);
         case Adapter::Hercules:
             // Bit 7 is the vertical sync of the Hercules status port.
             return port == 0x3BA ? impl_->statusByte(0x81) : 0xFF;
-        default: return port == 0x3DA ? impl_->statusByte(0x09) : 0xFF;
+        default:
+            return port == 0x3DA ? impl_->statusByte(0x09) : 0xFF;
     }
 }
 
@@ -328,6 +368,8 @@ RenderedFrame VideoCard::render() const {
     return renderPicture(*impl_);
 }
 
-std::uint64_t VideoCard::generation() const { return impl_->generation.load(std::memory_order_relaxed); }
+std::uint64_t VideoCard::generation() const {
+    return impl_->generation.load(std::memory_order_relaxed);
+}
 
 }  // namespace talven::platform

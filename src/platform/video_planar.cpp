@@ -12,7 +12,9 @@ std::uint8_t rotateRight(std::uint8_t value, int count) {
     return static_cast<std::uint8_t>((value >> count) | (value << (8 - count)));
 }
 
-std::uint8_t spread(std::uint8_t bits, int plane) { return ((bits >> plane) & 1) != 0 ? 0xFF : 0x00; }
+std::uint8_t spread(std::uint8_t bits, int plane) {
+    return ((bits >> plane) & 1) != 0 ? 0xFF : 0x00;
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ std::uint8_t PlanarMemory::readGraphics() const {
 }
 
 std::uint8_t PlanarMemory::read(std::uint16_t offset) {
-    for (int p = 0; p < kPlanes; ++p) latches_[static_cast<std::size_t>(p)] = planes_[static_cast<std::size_t>(p)][offset];
+    for (int p = 0; p < kPlanes; ++p)
+        latches_[static_cast<std::size_t>(p)] = planes_[static_cast<std::size_t>(p)][offset];
     if ((graphics_[kGcMode] & 0x08) == 0) return latches_[graphics_[kGcReadMap] & 3];
     // Read mode 1: a bit is set where every plane that takes part matches the compare colour.
     std::uint8_t result = 0xFF;
@@ -60,7 +63,8 @@ std::uint8_t PlanarMemory::read(std::uint16_t offset) {
     const std::uint8_t colour = graphics_[kGcColourCompare];
     for (int p = 0; p < kPlanes; ++p) {
         if (((care >> p) & 1) == 0) continue;
-        result = static_cast<std::uint8_t>(result & ~(latches_[static_cast<std::size_t>(p)] ^ spread(colour, p)));
+        result = static_cast<std::uint8_t>(
+            result & ~(latches_[static_cast<std::size_t>(p)] ^ spread(colour, p)));
     }
     return result;
 }
@@ -70,10 +74,17 @@ std::uint8_t PlanarMemory::read(std::uint16_t offset) {
 std::uint8_t PlanarMemory::combine(int plane, std::uint8_t data, std::uint8_t mask) const {
     const std::uint8_t latch = latches_[static_cast<std::size_t>(plane)];
     switch ((graphics_[kGcDataRotate] >> 3) & 3) {
-        case 1: data = static_cast<std::uint8_t>(data & latch); break;
-        case 2: data = static_cast<std::uint8_t>(data | latch); break;
-        case 3: data = static_cast<std::uint8_t>(data ^ latch); break;
-        default: break;
+        case 1:
+            data = static_cast<std::uint8_t>(data & latch);
+            break;
+        case 2:
+            data = static_cast<std::uint8_t>(data | latch);
+            break;
+        case 3:
+            data = static_cast<std::uint8_t>(data ^ latch);
+            break;
+        default:
+            break;
     }
     return static_cast<std::uint8_t>((data & mask) | (latch & ~mask));
 }
@@ -90,7 +101,8 @@ void PlanarMemory::write(std::uint16_t offset, std::uint8_t value) {
         std::uint8_t& cell = planes_[static_cast<std::size_t>(p)][offset];
         switch (writeMode) {
             case 0: {
-                const std::uint8_t data = ((enableSetReset >> p) & 1) != 0 ? spread(setReset, p) : rotated;
+                const std::uint8_t data =
+                    ((enableSetReset >> p) & 1) != 0 ? spread(setReset, p) : rotated;
                 cell = combine(p, data, mask);
                 break;
             }
@@ -112,13 +124,15 @@ void PlanarMemory::write(std::uint16_t offset, std::uint8_t value) {
 
 void PlanarMemory::writeBlock(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
     const std::size_t count = std::min<std::size_t>(bytes.size(), kPlaneBytes - offset);
-    const bool plainCopy = (graphics_[kGcMode] & 3) == 0 && (graphics_[kGcDataRotate] & 0x1F) == 0 &&
-                           (graphics_[kGcEnableSetReset] & mapMask()) == 0 && graphics_[kGcBitMask] == 0xFF;
+    const bool plainCopy =
+        (graphics_[kGcMode] & 3) == 0 && (graphics_[kGcDataRotate] & 0x1F) == 0 &&
+        (graphics_[kGcEnableSetReset] & mapMask()) == 0 && graphics_[kGcBitMask] == 0xFF;
     if (plainCopy) {
         // Write mode 0 with everything passed through: each enabled plane takes the bytes.
         for (int p = 0; p < kPlanes; ++p) {
             if (((mapMask() >> p) & 1) == 0) continue;
-            std::copy_n(bytes.begin(), count, planes_[static_cast<std::size_t>(p)].begin() + offset);
+            std::copy_n(bytes.begin(), count,
+                        planes_[static_cast<std::size_t>(p)].begin() + offset);
         }
         return;
     }

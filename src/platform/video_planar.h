@@ -54,7 +54,9 @@ public:
     std::uint8_t graphicsIndex() const { return graphicsIndex_; }
 
     std::uint8_t mapMask() const { return sequencer_[kSeqMapMask] & 0x0F; }
-    std::uint8_t graphicsRegister(std::uint8_t index) const { return graphics_[index % graphics_.size()]; }
+    std::uint8_t graphicsRegister(std::uint8_t index) const {
+        return graphics_[index % graphics_.size()];
+    }
     std::uint8_t latch(int plane) const { return latches_[static_cast<std::size_t>(plane & 3)]; }
 
     // What the display scans: the bytes of one plane, without touching the latches.

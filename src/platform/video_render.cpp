@@ -30,12 +30,15 @@ constexpr std::array<std::uint32_t, 16> kCgaColours = {
 
 std::uint32_t fromRgbRGB(std::uint8_t v) {
     auto level = [v](int primary, int secondary) {
-        return static_cast<std::uint32_t>(((v >> primary) & 1) * 0xAA + ((v >> secondary) & 1) * 0x55);
+        return static_cast<std::uint32_t>(((v >> primary) & 1) * 0xAA +
+                                          ((v >> secondary) & 1) * 0x55);
     };
     return (level(2, 5) << 16) | (level(1, 4) << 8) | level(0, 3);
 }
 
-std::uint32_t fromIrgb(std::uint8_t v) { return kCgaColours[(v & 0x07) | ((v & 0x10) != 0 ? 0x08 : 0x00)]; }
+std::uint32_t fromIrgb(std::uint8_t v) {
+    return kCgaColours[(v & 0x07) | ((v & 0x10) != 0 ? 0x08 : 0x00)];
+}
 
 RenderedFrame blankFrame(int width, int height, double aspect, std::uint32_t border) {
     RenderedFrame frame;
@@ -48,7 +51,8 @@ RenderedFrame blankFrame(int width, int height, double aspect, std::uint32_t bor
 }
 
 std::uint32_t* rowOf(RenderedFrame& frame, int y) {
-    return frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
+    return frame.pixels.data() +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
 }
 
 std::uint8_t byteAt(std::span<const std::uint8_t> memory, std::size_t index) {
@@ -56,8 +60,8 @@ std::uint8_t byteAt(std::span<const std::uint8_t> memory, std::size_t index) {
 }
 
 // One line of a one-bit picture, most significant bit the leftmost pel.
-void drawBits(std::uint32_t* out, std::span<const std::uint8_t> memory, std::size_t offset, int pels,
-              std::uint32_t foreground, std::uint32_t background) {
+void drawBits(std::uint32_t* out, std::span<const std::uint8_t> memory, std::size_t offset,
+              int pels, std::uint32_t foreground, std::uint32_t background) {
     for (int x = 0; x < pels; ++x) {
         const std::uint8_t b = byteAt(memory, offset + static_cast<std::size_t>(x / 8));
         out[x] = ((b >> (7 - x % 8)) & 1) != 0 ? foreground : background;
@@ -65,12 +69,12 @@ void drawBits(std::uint32_t* out, std::span<const std::uint8_t> memory, std::siz
 }
 
 // A one-bit picture in interleaved 8 KB banks: line y lies in bank y mod banks.
-void drawBanked(RenderedFrame& frame, std::span<const std::uint8_t> memory, int banks, std::uint32_t foreground,
-                std::uint32_t background) {
+void drawBanked(RenderedFrame& frame, std::span<const std::uint8_t> memory, int banks,
+                std::uint32_t foreground, std::uint32_t background) {
     const std::size_t lineBytes = static_cast<std::size_t>(frame.width) / 8;
     for (int y = 0; y < frame.height; ++y) {
-        const std::size_t offset =
-            static_cast<std::size_t>(y % banks) * kBankBytes + static_cast<std::size_t>(y / banks) * lineBytes;
+        const std::size_t offset = static_cast<std::size_t>(y % banks) * kBankBytes +
+                                   static_cast<std::size_t>(y / banks) * lineBytes;
         drawBits(rowOf(frame, y), memory, offset, frame.width, foreground, background);
     }
 }
@@ -79,7 +83,8 @@ void drawBanked(RenderedFrame& frame, std::span<const std::uint8_t> memory, int 
 void drawCgaFour(RenderedFrame& frame, std::span<const std::uint8_t> memory,
                  const std::array<std::uint32_t, 4>& colours) {
     for (int y = 0; y < frame.height; ++y) {
-        const std::size_t offset = static_cast<std::size_t>(y % 2) * kBankBytes + static_cast<std::size_t>(y / 2) * 80;
+        const std::size_t offset =
+            static_cast<std::size_t>(y % 2) * kBankBytes + static_cast<std::size_t>(y / 2) * 80;
         std::uint32_t* out = rowOf(frame, y);
         for (int x = 0; x < frame.width; ++x) {
             const std::uint8_t b = byteAt(memory, offset + static_cast<std::size_t>(x / 4));
@@ -90,8 +95,8 @@ void drawCgaFour(RenderedFrame& frame, std::span<const std::uint8_t> memory,
 
 void drawPlanar(RenderedFrame& frame, const PlanarMemory& planar, std::size_t lineBytes,
                 const std::array<std::uint32_t, 16>& colours) {
-    const std::array<std::span<const std::uint8_t>, 4> planes = {planar.plane(0), planar.plane(1), planar.plane(2),
-                                                                 planar.plane(3)};
+    const std::array<std::span<const std::uint8_t>, 4> planes = {planar.plane(0), planar.plane(1),
+                                                                 planar.plane(2), planar.plane(3)};
     for (int y = 0; y < frame.height; ++y) {
         std::uint32_t* out = rowOf(frame, y);
         const std::size_t start = static_cast<std::size_t>(y) * lineBytes;
@@ -111,8 +116,8 @@ void drawPlanar(RenderedFrame& frame, const PlanarMemory& planar, std::size_t li
 
 // Text: cells of character and attribute bytes; each cell shows its background colour.
 template <typename Background>
-void drawTextCells(RenderedFrame& frame, std::span<const std::uint8_t> memory, int columns, int rows,
-                   Background background) {
+void drawTextCells(RenderedFrame& frame, std::span<const std::uint8_t> memory, int columns,
+                   int rows, Background background) {
     const int cellWidth = frame.width / columns;
     const int cellHeight = frame.height / rows;
     for (int y = 0; y < frame.height; ++y) {
@@ -131,13 +136,20 @@ RenderedFrame renderEgaClass(const VideoState& state) {
     for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = colourOf(state.palette[i]);
     RenderedFrame frame = blankFrame(mode.width, mode.height, 4.0 / 3.0, colourOf(state.overscan));
     switch (mode.layout) {
-        case Layout::Planar: drawPlanar(frame, state.planar, mode.lineBytes(), colours); break;
-        case Layout::CgaFour: drawCgaFour(frame, state.plain, {colours[0], colours[1], colours[2], colours[3]}); break;
-        case Layout::TwoColour: drawBanked(frame, state.plain, mode.banks, colours[1], colours[0]); break;
+        case Layout::Planar:
+            drawPlanar(frame, state.planar, mode.lineBytes(), colours);
+            break;
+        case Layout::CgaFour:
+            drawCgaFour(frame, state.plain, {colours[0], colours[1], colours[2], colours[3]});
+            break;
+        case Layout::TwoColour:
+            drawBanked(frame, state.plain, mode.banks, colours[1], colours[0]);
+            break;
         case Layout::Text:
             if (mode.monochrome) {
-                drawTextCells(frame, state.plain, mode.columns, 25,
-                              [](std::uint8_t a) { return (a & 0x70) == 0x70 ? kMonoNormal : kBlack; });
+                drawTextCells(frame, state.plain, mode.columns, 25, [](std::uint8_t a) {
+                    return (a & 0x70) == 0x70 ? kMonoNormal : kBlack;
+                });
             } else {
                 drawTextCells(frame, state.plain, mode.columns, 25,
                               [&colours](std::uint8_t a) { return colours[(a >> 4) & 7]; });
@@ -156,13 +168,16 @@ RenderedFrame renderCga(const VideoState& state) {
         const int columns = (control & 0x01) != 0 ? 80 : 40;
         frame = blankFrame(columns * 8, 200, 4.0 / 3.0, selected);
         if ((control & kCgaVideoOn) != 0) {
-            drawTextCells(frame, state.plain, columns, 25, [](std::uint8_t a) { return kCgaColours[(a >> 4) & 7]; });
+            drawTextCells(frame, state.plain, columns, 25,
+                          [](std::uint8_t a) { return kCgaColours[(a >> 4) & 7]; });
         }
     } else if ((control & kCgaHighRes) != 0) {
         // In 640-pel graphics the colour select gives the foreground; the background is black.
-        const bool fourHundred = state.adapter == Adapter::Att && (state.attModeControl2 & 0x01) != 0;
+        const bool fourHundred =
+            state.adapter == Adapter::Att && (state.attModeControl2 & 0x01) != 0;
         frame = blankFrame(640, fourHundred ? 400 : 200, 4.0 / 3.0, kBlack);
-        if ((control & kCgaVideoOn) != 0) drawBanked(frame, state.plain, fourHundred ? 4 : 2, selected, kBlack);
+        if ((control & kCgaVideoOn) != 0)
+            drawBanked(frame, state.plain, fourHundred ? 4 : 2, selected, kBlack);
     } else {
         const unsigned intensity = (select & 0x10) != 0 ? 8 : 0;
         std::array<unsigned, 3> indexes = (select & 0x20) != 0 ? std::array<unsigned, 3>{3, 5, 7}
@@ -180,8 +195,8 @@ RenderedFrame renderCga(const VideoState& state) {
 
 RenderedFrame renderHercules(const VideoState& state) {
     const bool videoOn = (state.hercModeControl & kHercVideoOn) != 0;
-    const bool graphics =
-        (state.hercModeControl & kHercGraphics) != 0 && (state.hercConfig & kHercAllowGraphics) != 0;
+    const bool graphics = (state.hercModeControl & kHercGraphics) != 0 &&
+                          (state.hercConfig & kHercAllowGraphics) != 0;
     if (!graphics) {
         RenderedFrame frame = blankFrame(720, 350, 4.0 / 3.0, kBlack);
         if (videoOn) {
@@ -202,7 +217,8 @@ RenderedFrame renderHercules(const VideoState& state) {
     RenderedFrame frame = blankFrame(width, height, 4.0 / 3.0, kBlack);
     const bool pageOne =
         (state.hercModeControl & kHercPageOne) != 0 && (state.hercConfig & kHercAllowPageOne) != 0;
-    const auto memory = std::span<const std::uint8_t>(state.plain).subspan(pageOne ? 32768 : 0, 32768);
+    const auto memory =
+        std::span<const std::uint8_t>(state.plain).subspan(pageOne ? 32768 : 0, 32768);
     if (videoOn) drawBanked(frame, memory, linesPerRow, kWhite, kBlack);
     return frame;
 }
@@ -225,8 +241,8 @@ RenderedFrame renderGenius(const VideoState& state) {
 RenderedFrame renderGeniusText(const VideoState& state) {
     RenderedFrame frame = blankFrame(720, 350, 4.0 / 3.0, kBlack);
     if ((state.geniusMonoControl & kHercVideoOn) != 0) {
-        drawTextCells(frame, std::span<const std::uint8_t>(state.geniusText(), kMonoTextBytes), 80, 25,
-                      [](std::uint8_t a) { return (a & 0x70) == 0x70 ? kMonoNormal : kBlack; });
+        drawTextCells(frame, std::span<const std::uint8_t>(state.geniusText(), kMonoTextBytes), 80,
+                      25, [](std::uint8_t a) { return (a & 0x70) == 0x70 ? kMonoNormal : kBlack; });
     }
     return frame;
 }
@@ -235,15 +251,17 @@ RenderedFrame renderGeniusText(const VideoState& state) {
 // the first field and the odd lines from the second.
 RenderedFrame renderAmdek(const VideoState& state) {
     const bool twoField = (state.amdekControl & kAmdekTwoField) != 0;
-    RenderedFrame frame = twoField ? blankFrame(1280, 800, 4.0 / 3.0, kBlack) : blankFrame(640, 400, 4.0 / 3.0, kBlack);
+    RenderedFrame frame = twoField ? blankFrame(1280, 800, 4.0 / 3.0, kBlack)
+                                   : blankFrame(640, 400, 4.0 / 3.0, kBlack);
     if ((state.amdekControl & kAmdekVideoOn) == 0) return frame;
     const std::span<const std::uint8_t> fields = state.extended;
     const std::size_t lineBytes = static_cast<std::size_t>(frame.width) / 8;
     for (int y = 0; y < frame.height; ++y) {
         const std::size_t field = twoField ? static_cast<std::size_t>(y % 2) : 0;
-        const std::size_t line = twoField ? static_cast<std::size_t>(y / 2) : static_cast<std::size_t>(y);
-        drawBits(rowOf(frame, y), fields.subspan(field * kPlainBytes, kPlainBytes), line * lineBytes, frame.width,
-                 kWhite, kBlack);
+        const std::size_t line =
+            twoField ? static_cast<std::size_t>(y / 2) : static_cast<std::size_t>(y);
+        drawBits(rowOf(frame, y), fields.subspan(field * kPlainBytes, kPlainBytes),
+                 line * lineBytes, frame.width, kWhite, kBlack);
     }
     return frame;
 }
@@ -253,14 +271,18 @@ RenderedFrame renderAmdek(const VideoState& state) {
 RenderedFrame renderPicture(const VideoState& state) {
     switch (state.adapter) {
         case Adapter::Vga:
-        case Adapter::Ega: return renderEgaClass(state);
-        case Adapter::Hercules: return renderHercules(state);
+        case Adapter::Ega:
+            return renderEgaClass(state);
+        case Adapter::Hercules:
+            return renderHercules(state);
         case Adapter::Genius:
             if ((state.geniusControl & kGeniusFullPage) != 0) return renderGenius(state);
             return state.mode.monochrome ? renderGeniusText(state) : renderCga(state);
         case Adapter::Amdek:
-            return (state.amdekControl & kAmdekHighRes) != 0 ? renderAmdek(state) : renderCga(state);
-        default: return renderCga(state);
+            return (state.amdekControl & kAmdekHighRes) != 0 ? renderAmdek(state)
+                                                             : renderCga(state);
+        default:
+            return renderCga(state);
     }
 }
 

@@ -38,14 +38,14 @@ namespace talven::platform {
 enum class Layout : std::uint8_t { Text, CgaFour, TwoColour, Planar };
 
 struct ModeInfo {
-    std::uint8_t number = 3;      // the mode number the BIOS reports
+    std::uint8_t number = 3;  // the mode number the BIOS reports
     Layout layout = Layout::Text;
-    std::uint16_t width = 640;    // pels of the picture (text: the cell grid's pels)
+    std::uint16_t width = 640;  // pels of the picture (text: the cell grid's pels)
     std::uint16_t height = 200;
-    std::uint8_t banks = 1;       // interleaved 8 KB banks of the plain-memory modes
-    std::uint8_t columns = 80;    // what get-mode reports in AH
-    bool lines200 = false;        // 200-line timing: palette values are IRGB, not rgbRGB
-    bool monochrome = false;      // the monochrome text mode 7
+    std::uint8_t banks = 1;     // interleaved 8 KB banks of the plain-memory modes
+    std::uint8_t columns = 80;  // what get-mode reports in AH
+    bool lines200 = false;      // 200-line timing: palette values are IRGB, not rgbRGB
+    bool monochrome = false;    // the monochrome text mode 7
     std::uint16_t lineBytes() const {
         return static_cast<std::uint16_t>(layout == Layout::CgaFour ? width / 4 : width / 8);
     }

@@ -19,7 +19,8 @@ public:
         system_->settings.setRowBytes(rowBytes);
         for (int i = 0; i < blocks; ++i) {
             blocks_.emplace_back(kBandBytes, 0);
-            system_->page.addBlock(static_cast<std::uint16_t>(0x2000 + i * 0x800), blocks_.back().data());
+            system_->page.addBlock(static_cast<std::uint16_t>(0x2000 + i * 0x800),
+                                   blocks_.back().data());
         }
         system_->page.recomputeLength();
     }
@@ -32,11 +33,13 @@ public:
     int rowsPerBand() const { return static_cast<int>(kBandBytes / rowBytes()); }
 
     static std::uint8_t pattern(int band, std::uint32_t index) {
-        return static_cast<std::uint8_t>((index * 37u + (index >> 7) * 101u + static_cast<unsigned>(band) * 59u) ^ 0x5Au);
+        return static_cast<std::uint8_t>(
+            (index * 37u + (index >> 7) * 101u + static_cast<unsigned>(band) * 59u) ^ 0x5Au);
     }
     void fillPattern() {
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            for (std::uint32_t i = 0; i < kBandBytes; ++i) blocks_[b][i] = pattern(static_cast<int>(b), i);
+            for (std::uint32_t i = 0; i < kBandBytes; ++i)
+                blocks_[b][i] = pattern(static_cast<int>(b), i);
         }
     }
 
@@ -49,13 +52,15 @@ public:
     }
     // The byte `column` bytes into page row `row` (the run continues through the band).
     std::uint8_t rowByte(int row, std::uint32_t column) const {
-        return bandByte(row / rowsPerBand(), static_cast<std::uint32_t>(row % rowsPerBand()) * rowBytes() + column);
+        return bandByte(row / rowsPerBand(),
+                        static_cast<std::uint32_t>(row % rowsPerBand()) * rowBytes() + column);
     }
 
     // Places the window's top-left byte at page row `row`, byte column `column`.
     void placeWindow(int row, int column) {
         display().viewBand = static_cast<std::int16_t>(row / rowsPerBand());
-        display().viewOffset = static_cast<std::uint16_t>((row % rowsPerBand()) * rowBytes() + column);
+        display().viewOffset =
+            static_cast<std::uint16_t>((row % rowsPerBand()) * rowBytes() + column);
     }
 
     // The byte of plane `plane` at A000h:offset (plane 0 for one-plane memory).

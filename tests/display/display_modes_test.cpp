@@ -42,7 +42,8 @@ TEST(DetectAdapter, EachPersonalityYieldsItsCode) {
     for (const Case& c : cases) {
         DisplayBench bench(c.adapter);
         bench.system().start.startVideoMode = c.startMode;
-        EXPECT_EQ(detectAdapter(bench.system()), c.expected) << adapterName(c.adapter) << " started in " << int{c.startMode};
+        EXPECT_EQ(detectAdapter(bench.system()), c.expected)
+            << adapterName(c.adapter) << " started in " << int{c.startMode};
     }
 }
 
@@ -51,23 +52,24 @@ TEST(StartUpDisplay, StoredCodeSetsItsModeOrFallsBackToWhatDetectionFinds) {
         const char* what;
         Adapter adapter;
         std::uint8_t stored;
-        std::uint8_t modeCode;  // in force afterwards, and stored in the settings
+        std::uint8_t modeCode;     // in force afterwards
+        std::uint8_t storedAfter;  // the settings code: the detection's when it ran
         std::uint16_t segment, lineBytes, bankLines, banks;
         int pictureWidth, pictureHeight;  // what the card shows
     };
     const std::array<Case, 12> cases{{
-        {"no code", Adapter::Vga, 0x00, 0x12, 0xA000, 80, 480, 1, 640, 480},
-        {"Video 7 leftover", Adapter::Vga, 0x05, 0x12, 0xA000, 80, 480, 1, 640, 480},
-        {"Everex leftover", Adapter::Vga, 0x70, 0x12, 0xA000, 80, 480, 1, 640, 480},
-        {"Genoa mode on a VGA", Adapter::Vga, 0x59, 0x59, 0xA000, 90, 512, 1, 720, 512},
-        {"Hercules absent", Adapter::Vga, 0x43, 0x12, 0xA000, 80, 480, 1, 640, 480},
-        {"VGA absent", Adapter::Cga, 0x12, 0x06, 0xB800, 80, 100, 2, 640, 200},
-        {"Olivetti absent", Adapter::Ega, 0x40, 0x10, 0xA000, 80, 350, 1, 640, 350},
-        {"EGA absent", Adapter::Hercules, 0x10, 0x43, 0xB000, 90, 87, 4, 720, 348},
-        {"Toshiba, no check", Adapter::Att, 0x74, 0x40, 0xB800, 80, 100, 4, 640, 400},
-        {"CGA four colours", Adapter::Cga, 0x04, 0x04, 0xB800, 40, 100, 2, 320, 200},
-        {"Genius", Adapter::Genius, 0x08, 0x08, 0xA000, 91, 512, 1, 728, 1008},
-        {"AMDEK two fields", Adapter::Amdek, 0xC8, 0xC8, 0xA000, 160, 400, 1, 1280, 800},
+        {"no code", Adapter::Vga, 0x00, 0x12, 0x12, 0xA000, 80, 480, 1, 640, 480},
+        {"Video 7 leftover", Adapter::Vga, 0x05, 0x12, 0x12, 0xA000, 80, 480, 1, 640, 480},
+        {"Everex leftover", Adapter::Vga, 0x70, 0x12, 0x12, 0xA000, 80, 480, 1, 640, 480},
+        {"Genoa mode on a VGA", Adapter::Vga, 0x59, 0x59, 0x59, 0xA000, 90, 512, 1, 720, 512},
+        {"Hercules absent", Adapter::Vga, 0x43, 0x12, 0x12, 0xA000, 80, 480, 1, 640, 480},
+        {"VGA absent", Adapter::Cga, 0x12, 0x06, 0x06, 0xB800, 80, 100, 2, 640, 200},
+        {"Olivetti absent", Adapter::Ega, 0x40, 0x10, 0x10, 0xA000, 80, 350, 1, 640, 350},
+        {"EGA absent", Adapter::Hercules, 0x10, 0x43, 0x43, 0xB000, 90, 87, 4, 720, 348},
+        {"Toshiba, no check", Adapter::Att, 0x74, 0x40, 0x74, 0xB800, 80, 100, 4, 640, 400},
+        {"CGA four colours", Adapter::Cga, 0x04, 0x04, 0x04, 0xB800, 40, 100, 2, 320, 200},
+        {"Genius", Adapter::Genius, 0x08, 0x08, 0x08, 0xA000, 91, 512, 1, 728, 1008},
+        {"AMDEK two fields", Adapter::Amdek, 0xC8, 0xC8, 0xC8, 0xA000, 160, 400, 1, 1280, 800},
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,7 +83,7 @@ TEST(StartUpDisplay, StoredCodeSetsItsModeOrFallsBackToWhatDetectionFinds) {
         EXPECT_EQ(d.lineBytes, c.lineBytes);
         EXPECT_EQ(d.bankLines, c.bankLines);
         EXPECT_EQ(d.banks, c.banks);
-        EXPECT_EQ(bench.system().settings.displayCode(), c.modeCode);
+        EXPECT_EQ(bench.system().settings.displayCode(), c.storedAfter);
         const platform::RenderedFrame frame = bench.video().render();
         EXPECT_EQ(frame.width, c.pictureWidth);
         EXPECT_EQ(frame.height, c.pictureHeight);

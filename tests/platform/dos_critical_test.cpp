@@ -166,6 +166,7 @@ class DosMissingDrive : public DosCritical {
     DosConfig config() {
         DosConfig config = DosTest::config();
         config.drives.push_back({'A', floppy_});
+        config.currentDrive = 'A';  // started from the empty floppy drive
         return config;
     }
     void SetUp() override {
@@ -176,12 +177,17 @@ class DosMissingDrive : public DosCritical {
 };
 
 TEST_F(DosMissingDrive, AMissingHostDirectoryIsADriveNotReady) {
+    EXPECT_EQ(dos_->currentDrive(), 'A');
     EXPECT_EQ(dos_->open("A:\\X.PCX", access::kRead).error, DosError::NotReady);
+    EXPECT_EQ(dos_->open("X.PCX", access::kRead).error, DosError::NotReady);
     EXPECT_EQ(dos_->freeSpace('A').error, DosError::NotReady);
     FindRecord record;
     EXPECT_EQ(dos_->findFirst("A:\\*.*", attr::kDirectory, record), DosError::NotReady);
     // A device name alone touches no drive, not even the current one.
+    dos_->addCharacterDevice("EMMXXXX0");
+    EXPECT_TRUE(dos_->open("EMMXXXX0", access::kRead).ok());
     EXPECT_TRUE(dos_->open("NUL", access::kRead).ok());
+    EXPECT_EQ(dos_->open("A:\\NUL", access::kRead).error, DosError::NotReady);
 
     // The user puts the disk in and answers "retry".
     dos_->exchangeCriticalErrorHandler([this](const CriticalError& error) {
@@ -229,6 +235,19 @@ TEST_F(DosCritical, AHandlerThatUnwindsLeavesNoHandleOrFileBehind) {
     dos_->injectFault('C', InjectedFault::ReadFault);
     EXPECT_THROW(kRead.run(*dos_, current), Unwind);
     EXPECT_EQ(dos_->close(current), DosError::InvalidHandle);
+
+    // A handler that closes the file and asks for a retry finds the handle gone.
+    current = openData();
+    dos_->exchangeCriticalErrorHandler([&](const CriticalError&) {
+        dos_->close(current);
+        return CriticalAction::Retry;
+    });
+    dos_->injectFault('C', InjectedFault::ReadFault);
+    EXPECT_EQ(kRead.run(*dos_, current), DosError::InvalidHandle);
+    dos_->exchangeCriticalErrorHandler([&](const CriticalError&) -> CriticalAction {
+        if (current != 0) dos_->close(current);
+        throw Unwind{};
+    });
 
     current = 0;
     dos_->injectFault('C', InjectedFault::WriteProtect);

@@ -25,6 +25,7 @@ TEST_F(DosFiles, HostFilesOpenUnderTheirShortNamesInAnyCase) {
     writeHostFile(root_ / "Long Picture Name.pcx", "long");
     writeHostFile(root_ / "Sub Dir" / "inner file.dat", "inner");
     writeHostFile(root_ / "PICS" / "a.pcx", "pics");
+    std::filesystem::create_directories(root_ / "PICS" / "Sub Dir");
 
     EXPECT_EQ(readThroughDos("README.TXT"), "plain");
     EXPECT_EQ(readThroughDos("readme.txt"), "plain");
@@ -33,6 +34,7 @@ TEST_F(DosFiles, HostFilesOpenUnderTheirShortNamesInAnyCase) {
     EXPECT_EQ(readThroughDos("C:\\SUBDIR~1\\INNERF~1.DAT"), "inner");
     EXPECT_EQ(readThroughDos("pics\\A.PCX"), "pics");
     EXPECT_EQ(readThroughDos("\\PICS\\.\\..\\PICS\\a.pcx"), "pics");
+    EXPECT_EQ(readThroughDos("C:\\PICS\\SUBDIR~1\\..\\A.PCX"), "pics");  // ".." goes up one
     EXPECT_EQ(dos_->open("LONGPI~2.PCX", access::kRead).error, DosError::FileNotFound);
     EXPECT_EQ(dos_->open("Long Picture Name.pcx", access::kRead).error, DosError::FileNotFound);
     EXPECT_EQ(dos_->open("NOPE\\A.PCX", access::kRead).error, DosError::PathNotFound);
@@ -139,6 +141,14 @@ TEST_F(DosFiles, ReadOnlyFilesOpenOnlyForReading) {
     EXPECT_EQ(status.st_mode & 0222, 0u);
     EXPECT_EQ(readHostFile(root_ / "NEW.DAT"), "abc");
     EXPECT_EQ(dos_->open("NEW.DAT", access::kReadWrite).error, DosError::AccessDenied);
+
+    // Creating over a writable file with the read-only attribute sets it on the host file too.
+    writeHostFile(root_ / "plain.dat", "plain");
+    const DosResult<std::uint16_t> over = dos_->create("PLAIN.DAT", attr::kReadOnly);
+    ASSERT_TRUE(over.ok());
+    dos_->close(over.value);
+    EXPECT_EQ(readHostFile(root_ / "plain.dat"), "");
+    EXPECT_EQ(dos_->open("PLAIN.DAT", access::kWrite).error, DosError::AccessDenied);
 }
 
 TEST_F(DosFiles, AccessModeLimitsWhatAHandleMayDo) {

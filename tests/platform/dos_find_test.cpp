@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,7 +123,31 @@ void setModified(const std::filesystem::path& path, time_t when) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// Puts the process into a time zone far from UTC while it lives, so that local time shows.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) saved_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (saved_) {
+            ::setenv("TZ", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+
 TEST_F(DosFind, EntriesCarryAttributeSizeAndDosTimeStamp) {
+    const TimeZone tokyo("JST-9");
     setModified(root_ / "a.pcx", localTime(2003, 6, 15, 13, 45, 23));
     setModified(root_ / "B.TXT", localTime(1975, 3, 1, 12, 0, 0));
     std::filesystem::permissions(root_ / "B.TXT", std::filesystem::perms::owner_read);

@@ -99,9 +99,13 @@ TEST_F(DosMemory, ResizeGrowsIntoFreeSpaceBehindOrReportsTheMaximum) {
 
     ASSERT_EQ(dos_.release(y), DosError::None);
     const std::uint16_t reachable = 40960 - 1 - kImageParagraphs - 1;
-    const DosResult<std::uint16_t> tooFar = dos_.resize(x, 0xFFFF);
+    const DosResult<std::uint16_t> tooFar = dos_.resize(x, reachable + 1);
     EXPECT_EQ(tooFar.error, DosError::InsufficientMemory);
     EXPECT_EQ(tooFar.value, reachable);
+    ASSERT_TRUE(dos_.resize(x, reachable).ok());  // all of it, the free block's header included
+    EXPECT_EQ(dos_.allocate(1).value, 0);
+    EXPECT_EQ(dos_.memory(x, std::uint32_t{reachable} * 16 + 1), nullptr);
+    EXPECT_NE(dos_.memory(x, std::uint32_t{reachable} * 16), nullptr);
 
     ASSERT_TRUE(dos_.resize(x, 1500).ok());
     EXPECT_EQ(allocateOk(1), x + 1501);

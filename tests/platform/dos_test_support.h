@@ -77,7 +77,7 @@ class DosTest : public ::testing::Test {
         if (!opened.ok()) return "<open failed " + std::to_string(int(opened.error)) + ">";
         std::string contents;
         std::array<std::uint8_t, 64> buffer{};
-        for (;;) {
+        while (contents.size() < kReadLimit) {
             const DosResult<std::uint16_t> got = dos_->read(opened.value, buffer);
             if (!got.ok() || got.value == 0) break;
             contents.append(reinterpret_cast<const char*>(buffer.data()), got.value);
@@ -85,6 +85,8 @@ class DosTest : public ::testing::Test {
         dos_->close(opened.value);
         return contents;
     }
+
+    static constexpr std::size_t kReadLimit = 1 << 20;  // a read that never ends is a fault
 
     TempDirectory temp_;
     std::filesystem::path root_;
