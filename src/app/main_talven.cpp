@@ -63,7 +63,6 @@ int main(int argc, char** argv) {
         engine.start();
         code = engine.waitForExit();
     } else {
-        engine.start();
         code = runSdlFrontEnd(engine);
     }
     if (!engine.failure().empty()) std::fprintf(stderr, "talven: %s\n", engine.failure().c_str());

@@ -50,8 +50,12 @@ constexpr KeyRow digit(SDL_Scancode scancode, std::uint8_t scan, char plain, cha
 
 constexpr KeyRow punctuation(SDL_Scancode scancode, std::uint8_t scan, char plain, char shifted,
                              std::uint16_t ctrl = 0) {
-    return KeyRow{scancode, code(scan, static_cast<std::uint8_t>(plain)),
-                  code(scan, static_cast<std::uint8_t>(shifted)), ctrl, 0, ShiftRule::Plain};
+    return KeyRow{scancode,
+                  code(scan, static_cast<std::uint8_t>(plain)),
+                  code(scan, static_cast<std::uint8_t>(shifted)),
+                  ctrl,
+                  0,
+                  ShiftRule::Plain};
 }
 
 // F1-F10: scan codes 3Bh-44h; with Shift 54h-5Dh, Ctrl 5Eh-67h, Alt 68h-71h.
@@ -67,12 +71,17 @@ constexpr KeyRow function(SDL_Scancode scancode, int n) {
 
 // A cursor key of the grey block: the same code with or without Shift, whatever Num Lock says.
 constexpr KeyRow cursor(SDL_Scancode scancode, std::uint8_t scan, std::uint8_t ctrlScan) {
-    return KeyRow{scancode, code(scan, 0), code(scan, 0),
-                  ctrlScan != 0 ? code(ctrlScan, 0) : std::uint16_t{0}, 0, ShiftRule::Plain};
+    return KeyRow{scancode,
+                  code(scan, 0),
+                  code(scan, 0),
+                  ctrlScan != 0 ? code(ctrlScan, 0) : std::uint16_t{0},
+                  0,
+                  ShiftRule::Plain};
 }
 
 // A keypad key that is a cursor key or a digit depending on Num Lock and Shift.
-constexpr KeyRow keypad(SDL_Scancode scancode, std::uint8_t scan, char numeric, std::uint8_t ctrlScan) {
+constexpr KeyRow keypad(SDL_Scancode scancode, std::uint8_t scan, char numeric,
+                        std::uint8_t ctrlScan) {
     return KeyRow{scancode,
                   scan == 0x4C ? std::uint16_t{0} : code(scan, 0),  // keypad 5 is no cursor key
                   code(scan, static_cast<std::uint8_t>(numeric)),
@@ -197,8 +206,9 @@ bool isAltKey(SDL_Scancode scancode) {
 }
 
 bool isModifierOrLock(SDL_Scancode scancode) {
-    return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK ||
-           scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
+    return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
+           scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
+           scancode == SDL_SCANCODE_SCROLLLOCK;
 }
 
 std::optional<std::uint16_t> nonZero(std::uint16_t value) {
@@ -232,7 +242,8 @@ std::uint8_t biosShiftFlags(SDL_Keymod mod) {
 }
 
 bool isCtrlBreak(SDL_Scancode scancode, SDL_Keymod mod) {
-    return (mod & KMOD_CTRL) != 0 && (scancode == SDL_SCANCODE_PAUSE || scancode == SDL_SCANCODE_SCROLLLOCK);
+    return (mod & KMOD_CTRL) != 0 &&
+           (scancode == SDL_SCANCODE_PAUSE || scancode == SDL_SCANCODE_SCROLLLOCK);
 }
 
 bool AltKeypadEntry::keyDown(SDL_Scancode scancode, SDL_Keymod mod) {

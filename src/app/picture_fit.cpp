@@ -13,9 +13,11 @@ constexpr double kMinimumAreaShare = 0.75;
 
 }  // namespace
 
-PictureRect fitPicture(int frameWidth, int frameHeight, double displayAspect, int outputWidth, int outputHeight) {
+PictureRect fitPicture(int frameWidth, int frameHeight, double displayAspect, int outputWidth,
+                       int outputHeight) {
     if (frameWidth <= 0 || frameHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return {};
-    const double aspect = displayAspect > 0.0 ? displayAspect : static_cast<double>(frameWidth) / frameHeight;
+    const double aspect =
+        displayAspect > 0.0 ? displayAspect : static_cast<double>(frameWidth) / frameHeight;
 
     // The largest rectangle of the right shape.
     int width = outputWidth;

@@ -16,6 +16,7 @@ struct PictureRect {
 
 // A picture of `frameWidth` x `frameHeight` pels shown with width / height `displayAspect`,
 // in an output of `outputWidth` x `outputHeight` pixels. Empty when either size is empty.
-PictureRect fitPicture(int frameWidth, int frameHeight, double displayAspect, int outputWidth, int outputHeight);
+PictureRect fitPicture(int frameWidth, int frameHeight, double displayAspect, int outputWidth,
+                       int outputHeight);
 
 }  // namespace talven::app

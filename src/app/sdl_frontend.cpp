@@ -28,7 +28,7 @@ constexpr int kBaseHeight = 480;
 constexpr double kDesktopShare = 0.9;
 // How long the loop waits for host events before looking at the screen again, and how often
 // at most a changed screen is taken and uploaded.
-constexpr int kEventWait_ms = 10;
+constexpr int kEventWaitMs = 10;
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 
 struct WindowDeleter {
@@ -85,7 +85,8 @@ public:
         const double wholeY = std::trunc(restY_);
         restX_ -= wholeX;
         restY_ -= wholeY;
-        if (wholeX != 0.0 || wholeY != 0.0) mouse.addMotion(static_cast<int>(wholeX), static_cast<int>(wholeY));
+        if (wholeX != 0.0 || wholeY != 0.0)
+            mouse.addMotion(static_cast<int>(wholeX), static_cast<int>(wholeY));
     }
 
 private:
@@ -121,7 +122,7 @@ private:
     std::uint64_t shownGeneration_ = 0;
     bool haveFrame_ = false;
     std::chrono::steady_clock::time_point lastFrame_{};
-    PictureRect picture_;   // in renderer output pixels
+    PictureRect picture_;         // in renderer output pixels
     double outputPerUnit_ = 1.0;  // renderer output pixels per window coordinate unit
     AltKeypadEntry altEntry_;
     MickeyCounter mickeys_;
@@ -130,8 +131,30 @@ private:
     bool dirty_ = true;
 };
 
+// Without a session bus libdbus, which SDL uses for the screensaver and input methods, forks a
+// bus launcher. A fork taken while the system thread runs can leave the child hung (it inherits
+// locks held by other threads) with SDL_Init waiting on it forever, and the private bus it would
+// start serves nobody. While SDL starts, an absent bus therefore reads as disabled.
+class NoBusLauncher {
+public:
+    NoBusLauncher() {
+        const char* address = std::getenv(kVariable);
+        if (address == nullptr || address[0] == '\0') set_ = setenv(kVariable, "disabled:", 1) == 0;
+    }
+    NoBusLauncher(const NoBusLauncher&) = delete;
+    NoBusLauncher& operator=(const NoBusLauncher&) = delete;
+    ~NoBusLauncher() {
+        if (set_) unsetenv(kVariable);
+    }
+
+private:
+    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+    bool set_ = false;
+};
+
 bool FrontEnd::open(std::string& error) {
     SDL_SetMainReady();
+    NoBusLauncher noBusLauncher;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -147,14 +170,15 @@ bool FrontEnd::open(std::string& error) {
     int height = kBaseHeight;
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-        for (int k = 2; k * kBaseWidth <= desktop.w * kDesktopShare && k * kBaseHeight <= desktop.h * kDesktopShare;
+        for (int k = 2; k * kBaseWidth <= desktop.w * kDesktopShare &&
+                        k * kBaseHeight <= desktop.h * kDesktopShare;
              ++k) {
             width = k * kBaseWidth;
             height = k * kBaseHeight;
         }
     }
-    window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE));
+    window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, SDL_WINDOW_RESIZABLE));
     if (!window_) {
         error = SDL_GetError();
         return false;
@@ -174,14 +198,15 @@ bool FrontEnd::open(std::string& error) {
 void FrontEnd::run() {
     while (!engine_.finished()) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kEventWait_ms) != 0) {
+        if (SDL_WaitEventTimeout(&event, kEventWaitMs) != 0) {
             handle(event);
             while (SDL_PollEvent(&event) != 0) handle(event);
         }
         // Alt-Q waits for room in the BIOS buffer rather than being lost like a typed key.
         if (closePending_ && machine_.keyboard().push(keycode::kAltQ)) closePending_ = false;
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastFrame_ >= kFrameInterval && (!haveFrame_ || machine_.video().generation() != shownGeneration_)) {
+        if (now - lastFrame_ >= kFrameInterval &&
+            (!haveFrame_ || machine_.video().generation() != shownGeneration_)) {
             lastFrame_ = now;
             takeFrame();
         }
@@ -250,7 +275,9 @@ void FrontEnd::keyDown(const SDL_KeyboardEvent& key) {
 void FrontEnd::keyUp(const SDL_KeyboardEvent& key) {
     const auto mod = static_cast<SDL_Keymod>(key.keysym.mod);
     machine_.keyboard().setShiftFlags(biosShiftFlags(mod));
-    if (const auto code = altEntry_.keyUp(key.keysym.scancode, mod)) machine_.keyboard().push(*code);
+    if (const auto code = altEntry_.keyUp(key.keysym.scancode, mod)) {
+        machine_.keyboard().push(*code);
+    }
 }
 
 void FrontEnd::mouseMotion(const SDL_MouseMotionEvent& motion) {
@@ -284,8 +311,9 @@ void FrontEnd::takeFrame() {
     frame_ = machine_.video().render();
     haveFrame_ = true;
     dirty_ = true;
-    const bool valid = frame_.width > 0 && frame_.height > 0 &&
-                       frame_.pixels.size() == static_cast<std::size_t>(frame_.width) * frame_.height;
+    const bool valid =
+        frame_.width > 0 && frame_.height > 0 &&
+        frame_.pixels.size() == static_cast<std::size_t>(frame_.width) * frame_.height;
     if (!valid) {
         texture_.reset();
         return;
@@ -295,8 +323,8 @@ void FrontEnd::takeFrame() {
     if (texture_) SDL_QueryTexture(texture_.get(), nullptr, nullptr, &textureWidth, &textureHeight);
     if (!texture_ || textureWidth != frame_.width || textureHeight != frame_.height) {
         // 0x00RRGGBB words are ARGB8888 with the alpha ignored (no blending).
-        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         frame_.width, frame_.height));
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height));
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
@@ -317,7 +345,8 @@ void FrontEnd::draw() {
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     if (texture_) {
-        picture_ = fitPicture(frame_.width, frame_.height, frame_.displayAspect, outputWidth, outputHeight);
+        picture_ = fitPicture(frame_.width, frame_.height, frame_.displayAspect, outputWidth,
+                              outputHeight);
         const SDL_Rect target{picture_.x, picture_.y, picture_.width, picture_.height};
         SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
     } else {
@@ -328,29 +357,21 @@ void FrontEnd::draw() {
 
 }  // namespace
 
-bool displayAvailable() { return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY"); }
+bool displayAvailable() {
+    return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY");
+}
 
 int runSdlFrontEnd(Engine& engine) {
-    int code = 0;
-    {
-        SdlSession session;
-        FrontEnd frontEnd(engine);
-        std::string error;
-        if (frontEnd.open(error)) {
-            frontEnd.run();
-            // The window, the audio device and SDL go here, before the program's last words.
-        } else {
-            std::fprintf(stderr, "talven: cannot open a window: %s (--headless runs without one)\n", error.c_str());
-            code = 1;
-        }
+    SdlSession session;
+    FrontEnd frontEnd(engine);
+    std::string error;
+    // SDL starts before the system thread does: SDL may fork helpers while it initialises.
+    if (!frontEnd.open(error)) {
+        std::fprintf(stderr, "talven: cannot open a window: %s (--headless runs without one)\n", error.c_str());
+        return 1;
     }
-    if (code != 0) {
-        // The system is running already: let it leave through its own exit path.
-        engine.setExitWhenIdle(true);
-        engine.machine().keyboard().push(keycode::kAltQ);
-        engine.waitForExit();
-        return code;
-    }
+    engine.start();
+    frontEnd.run();
     return engine.waitForExit();
 }
 

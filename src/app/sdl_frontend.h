@@ -9,7 +9,8 @@ namespace talven::app {
 // True when a window can be opened (an X11 or Wayland display is set).
 bool displayAvailable();
 
-// Returns the program's exit code.
+// Opens the window, starts the engine and runs until the system ends; returns the program's
+// exit code (1 without starting the system when no window can be opened).
 int runSdlFrontEnd(Engine& engine);
 
 }  // namespace talven::app

@@ -18,7 +18,8 @@ namespace talven::app {
 class SquareWave {
 public:
     SquareWave(int sampleRateHz, std::int16_t amplitude)
-        : sampleRateHz_(sampleRateHz > 0 ? static_cast<std::uint32_t>(sampleRateHz) : 1u), amplitude_(amplitude) {}
+        : sampleRateHz_(sampleRateHz > 0 ? static_cast<std::uint32_t>(sampleRateHz) : 1u),
+          amplitude_(amplitude) {}
 
     // Fills `samples` (mono) at `frequencyHz`; 0 Hz, or a tone at or above half the sample
     // rate that cannot be reproduced, gives silence and starts the next tone afresh.

@@ -10,7 +10,9 @@
 namespace talven::app {
 namespace {
 
-constexpr SDL_Keymod mods(int bits) { return static_cast<SDL_Keymod>(bits); }
+constexpr SDL_Keymod mods(int bits) {
+    return static_cast<SDL_Keymod>(bits);
+}
 
 constexpr SDL_Keymod kNone = KMOD_NONE;
 constexpr SDL_Keymod kShift = KMOD_LSHIFT;
@@ -262,7 +264,8 @@ TEST(PcKeys, AltKeypadNumberGivesItsCharacterWithScanCodeZero) {
         std::optional<std::uint16_t> expected;
     };
     const EntryCase cases[] = {
-        {"65", 0x0041}, {"065", 0x0041}, {"219", 0x00DB}, {"300", 0x002C}, {"0", std::nullopt}, {"", std::nullopt},
+        {"65", 0x0041},  {"065", 0x0041},     {"219", 0x00DB},
+        {"300", 0x002C}, {"0", std::nullopt}, {"", std::nullopt},
     };
     AltKeypadEntry entry;
     for (const EntryCase& c : cases) {

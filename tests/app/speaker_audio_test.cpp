@@ -12,7 +12,8 @@ constexpr std::int16_t kAmplitude = 1000;
 
 int signChanges(const std::vector<std::int16_t>& samples) {
     int changes = 0;
-    for (std::size_t i = 1; i < samples.size(); ++i) changes += (samples[i] > 0) != (samples[i - 1] > 0);
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        changes += (samples[i] > 0) != (samples[i - 1] > 0);
     return changes;
 }
 
@@ -52,15 +53,18 @@ TEST(SquareWave, SilenceWhenOffOrBeyondHalfTheRate) {
         std::uint32_t hz;
         const char* what;
     };
-    for (const Case c : {Case{0, "speaker off"}, Case{24000, "half the rate"}, Case{30000, "above"}}) {
+    for (const Case c :
+         {Case{0, "speaker off"}, Case{24000, "half the rate"}, Case{30000, "above"}}) {
         SquareWave wave(48000, kAmplitude);
         std::vector<std::int16_t> samples(64, 123);
         wave.fill(samples, c.hz);
-        EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; })) << c.what;
+        EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) {
+            return s == 0;
+        })) << c.what;
     }
 }
 
-TEST(SquareWave, ATonesStartsAfreshAfterSilence) {
+TEST(SquareWave, AToneStartsAfreshAfterSilence) {
     SquareWave wave(48000, kAmplitude);
     std::vector<std::int16_t> samples(30);
     wave.fill(samples, 1000);  // stops 6 samples into the low half

@@ -1,9 +1,11 @@
 // The talven program in a real window on an X server of its own (Xvfb): it shows the menu, takes
-// keys from the X keyboard (xdotool types them) and leaves through the system's exit path.
+// keys and the mouse from the X server (xdotool plays them) and leaves through the system's own
+// exit path, on Alt-Q and on a request to quit.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,13 +79,19 @@ public:
         const std::string err = errPath.string();
         const std::string dir = workDir.string();
 
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // Ended with the test program even when it dies without running destructors.
+            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(126);
+            const int inFd = open("/dev/null", O_RDONLY);
             const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(126);
+            if (inFd < 0 || outFd < 0 || errFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 ||
+                dup2(errFd, 2) < 0) {
+                _exit(126);
+            }
             if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-            setpgid(0, 0);
             execve(argp[0], argp.data(), envp.data());
             _exit(127);
         }
@@ -93,7 +101,8 @@ public:
 
     ~Child() {
         if (!running()) return;
-        kill(pid_, SIGTERM);  // Xvfb removes its lock and socket on SIGTERM
+        // On SIGTERM Xvfb removes its lock and socket, and talven leaves through its exit path.
+        kill(pid_, SIGTERM);
         if (!waitFor(3s)) {
             kill(pid_, SIGKILL);
             waitFor(3s);
@@ -101,6 +110,9 @@ public:
     }
 
     bool started() const { return pid_ > 0; }
+    void signal(int number) {
+        if (running()) kill(pid_, number);
+    }
     bool running() { return started() && !exitCode_ && !reap(); }
 
     // The exit code (128 + signal number for a killed child), or nothing after `timeout`.
@@ -131,74 +143,6 @@ struct ToolResult {
     std::string err;
 };
 
-class SdlWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool"}) {
-            if (!findProgram(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        }
-        // ImageMagick's own import: a `convert` or `import` earlier on PATH may be a stand-in.
-        if (access(kImport, X_OK) != 0) GTEST_SKIP() << kImport << " (ImageMagick) is not installed";
-        std::random_device random;
-        dir_ = fs::temp_directory_path() / ("talven-window-" + std::to_string(random()));
-        fs::create_directories(dir_);
-    }
-
-    void TearDown() override {
-        talven_.reset();
-        xvfb_.reset();
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
-    // Starts Xvfb on a display number nobody uses; true when its socket is up.
-    bool startServer() {
-        const int first = 100 + static_cast<int>(getpid() % 400);
-        for (int n = first; n < first + 40; ++n) {
-            const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket)) continue;
-            display_ = ":" + std::to_string(n);
-            xvfb_ = std::make_unique<Child>(
-                std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24",
-                                         "-nolisten", "tcp"},
-                std::map<std::string, std::string>{}, dir_ / "xvfb.out", dir_ / "xvfb.err");
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (xvfb_->running() && !fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(20ms);
-            }
-            if (xvfb_->running() && fs::exists(socket)) return true;
-            xvfb_.reset();  // another server took the number meanwhile, or it did not come up
-        }
-        return false;
-    }
-
-    std::map<std::string, std::string> xEnvironment() const {
-        return {{"DISPLAY", display_}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"},
-                {"SDL_AUDIODRIVER", "dummy"}};
-    }
-
-    ToolResult tool(std::vector<std::string> argv, std::chrono::milliseconds timeout = 10s) {
-        const fs::path out = dir_ / "tool.out";
-        const fs::path err = dir_ / "tool.err";
-        ToolResult result;
-        {
-            Child child(std::move(argv), xEnvironment(), out, err);
-            result.exitCode = child.waitFor(timeout);
-        }
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
-    }
-
-    std::string talvenOutput() const { return slurp(dir_ / "talven.out"); }
-    std::string talvenErrors() const { return slurp(dir_ / "talven.err"); }
-
-    static constexpr const char* kImport = "/usr/bin/import";
-    fs::path dir_;
-    std::string display_;
-    std::unique_ptr<Child> xvfb_;
-    std::unique_ptr<Child> talven_;
-};
-
 struct Geometry {
     int x = 0;
     int y = 0;
@@ -223,70 +167,228 @@ std::optional<Geometry> parseGeometry(const std::string& shell) {
     return Geometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
-// Lit pels of the screenshot within the top `share` of the window's area.
-int litPelsInTopOfWindow(const platform::RenderedFrame& shot, const Geometry& window, double share) {
-    int lit = 0;
+// The screenshot's pels within the top `share` of the window's area.
+std::vector<std::uint32_t> topOfWindow(const platform::RenderedFrame& shot, const Geometry& window,
+                                       double share) {
+    std::vector<std::uint32_t> pels;
     const int bottom = window.y + static_cast<int>(window.height * share);
     for (int y = std::max(window.y, 0); y < std::min(bottom, shot.height); ++y) {
-        for (int x = std::max(window.x, 0); x < std::min(window.x + window.width, shot.width); ++x) {
-            lit += shot.pixels[static_cast<std::size_t>(y) * shot.width + x] != 0;
+        for (int x = std::max(window.x, 0); x < std::min(window.x + window.width, shot.width);
+             ++x) {
+            pels.push_back(shot.pixels[static_cast<std::size_t>(y) * shot.width + x]);
         }
     }
-    return lit;
+    return pels;
 }
 
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"}) {
+            if (!findProgram(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        }
+        // ImageMagick's own import: a `convert` or `import` earlier on PATH may be a stand-in.
+        if (access(kImport, X_OK) != 0)
+            GTEST_SKIP() << kImport << " (ImageMagick) is not installed";
+        std::random_device random;
+        dir_ = fs::temp_directory_path() / ("talven-window-" + std::to_string(random()));
+        fs::create_directories(dir_);
+    }
+
+    void TearDown() override {
+        talven_.reset();
+        xvfb_.reset();
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    // Starts Xvfb on a display number nobody uses; true when its socket is up.
+    bool startServer() {
+        const int first = 100 + static_cast<int>(getpid() % 400);
+        for (int n = first; n < first + 40; ++n) {
+            const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket)) continue;
+            display_ = ":" + std::to_string(n);
+            xvfb_ = std::make_unique<Child>(
+                std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24",
+                                         "-nolisten", "tcp"},
+                std::map<std::string, std::string>{}, dir_ / "xvfb.out", dir_ / "xvfb.err");
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (xvfb_->running() && !fs::exists(socket) &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(20ms);
+            }
+            // The socket may belong to a server another test started on the same number at
+            // the same moment: ours must still run and answer.
+            while (xvfb_->running() && fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+                if (tool({"xdotool", "getdisplaygeometry"}, 2s).exitCode == 0 && xvfb_->running()) return true;
+                std::this_thread::sleep_for(50ms);
+            }
+            xvfb_.reset();  // another server took the number meanwhile, or it did not come up
+        }
+        return false;
+    }
+
+    std::map<std::string, std::string> xEnvironment() const {
+        return {{"DISPLAY", display_},
+                {"WAYLAND_DISPLAY", ""},
+                {"SDL_VIDEODRIVER", "x11"},
+                {"SDL_AUDIODRIVER", "dummy"}};
+    }
+
+    ToolResult tool(std::vector<std::string> argv, std::chrono::milliseconds timeout = 10s) {
+        const fs::path out = dir_ / "tool.out";
+        const fs::path err = dir_ / "tool.err";
+        ToolResult result;
+        {
+            Child child(std::move(argv), xEnvironment(), out, err);
+            result.exitCode = child.waitFor(timeout);
+        }
+        result.out = slurp(out);
+        result.err = slurp(err);
+        return result;
+    }
+
+    // The window program: Mesa's GL driver, loaded and unloaded by SDL, leaves blocks behind that
+    // only its own (by then unmapped) data pointed to, which LeakSanitizer reports as leaks of an
+    // unknown module. The program's own leak checks are the headless runs.
+    std::map<std::string, std::string> talvenEnvironment() const {
+        auto environment = xEnvironment();
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        environment["ASAN_OPTIONS"] =
+            (asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string()) +
+            "detect_leaks=0";
+        return environment;
+    }
+
+    std::string talvenOutput() const { return slurp(dir_ / "talven.out"); }
+    std::string talvenErrors() const { return slurp(dir_ / "talven.err"); }
+
+    void xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        const ToolResult r = tool(args);
+        ASSERT_EQ(r.exitCode, 0) << args[1] << ": " << r.err;
+    }
+
+    // Starts an X server and talven in a window on it; finds the window and gives it the focus.
+    void launch() {
+        ASSERT_EQ(access(TALVEN_BINARY_DIR "/talven", X_OK), 0)
+            << "talven is not built in " TALVEN_BINARY_DIR;
+        ASSERT_TRUE(startServer())
+            << "no Xvfb display could be started: " << slurp(dir_ / "xvfb.err");
+        talven_ = std::make_unique<Child>(
+            std::vector<std::string>{TALVEN_BINARY_DIR "/talven", "--drive", "C=" + dir_.string(),
+                                     "--text-log", (dir_ / "text.log").string()},
+            talvenEnvironment(), dir_ / "talven.out", dir_ / "talven.err", dir_);
+        ASSERT_TRUE(talven_->started());
+
+        for (auto deadline = std::chrono::steady_clock::now() + 30s;
+             window_.empty() && std::chrono::steady_clock::now() < deadline;) {
+            ASSERT_TRUE(talven_->running())
+                << "talven ended before its window showed: " << talvenErrors();
+            const ToolResult found =
+                tool({"xdotool", "search", "--onlyvisible", "--name", "^TALVEN$"});
+            if (found.exitCode == 0) window_ = found.out.substr(0, found.out.find('\n'));
+            if (window_.empty()) std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_FALSE(window_.empty()) << "no window titled TALVEN appeared";
+
+        const ToolResult shell = tool({"xdotool", "getwindowgeometry", "--shell", window_});
+        ASSERT_EQ(shell.exitCode, 0) << shell.err;
+        const auto geometry = parseGeometry(shell.out);
+        ASSERT_TRUE(geometry.has_value()) << shell.out;
+        ASSERT_GT(geometry->width, 0);
+        ASSERT_GT(geometry->height, 0);
+        geometry_ = *geometry;
+        ASSERT_NO_FATAL_FAILURE(xdotool({"windowfocus", "--sync", window_}));
+        // The window sees the mouse only while the pointer is over it.
+        ASSERT_NO_FATAL_FAILURE(
+            xdotool({"mousemove", std::to_string(geometry_.x + geometry_.width / 2),
+                     std::to_string(geometry_.y + geometry_.height / 2)}));
+    }
+
+    // Takes screenshots until the top eighth of the window (where the menu lines are) is lit and
+    // differs from `before`; the new pels go to `after`.
+    void waitForScreenChange(const std::vector<std::uint32_t>& before,
+                             std::vector<std::uint32_t>* after = nullptr) {
+        const fs::path shotPath = dir_ / "root.png";
+        for (auto deadline = std::chrono::steady_clock::now() + 30s;
+             std::chrono::steady_clock::now() < deadline;) {
+            ASSERT_TRUE(talven_->running()) << "talven ended: " << talvenErrors();
+            const ToolResult shot = tool({kImport, "-window", "root", shotPath.string()}, 20s);
+            ASSERT_EQ(shot.exitCode, 0) << shot.err;
+            const auto picture = app::readPng(shotPath);
+            ASSERT_TRUE(picture.has_value()) << "import wrote no readable PNG";
+            ASSERT_EQ(picture->width, 1024);
+            ASSERT_EQ(picture->height, 768);
+            std::vector<std::uint32_t> top = topOfWindow(*picture, geometry_, 1.0 / 8);
+            const bool lit =
+                std::any_of(top.begin(), top.end(), [](std::uint32_t p) { return p != 0; });
+            if (lit && top != before) {
+                if (after != nullptr) *after = std::move(top);
+                return;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        FAIL() << (before.empty() ? "the top of the window stayed black"
+                                  : "the window did not change");
+    }
+
+    void expectFarewell() {
+        const auto exitCode = talven_->waitFor(30s);
+        ASSERT_TRUE(exitCode.has_value()) << "talven did not leave";
+        EXPECT_EQ(*exitCode, 0) << talvenErrors();
+        EXPECT_NE(talvenOutput().find("Thank you for using TALVEN"), std::string::npos)
+            << talvenOutput();
+    }
+
+    static constexpr const char* kImport = "/usr/bin/import";
+    fs::path dir_;
+    std::string display_;
+    std::unique_ptr<Child> xvfb_;
+    std::unique_ptr<Child> talven_;
+    std::string window_;
+    Geometry geometry_;
+};
+
 TEST_F(SdlWindow, ShowsTheMenuAndLeavesOnAltQTypedOnTheXKeyboard) {
-    ASSERT_EQ(access(TALVEN_BINARY_DIR "/talven", X_OK), 0) << "talven is not built in " TALVEN_BINARY_DIR;
-    ASSERT_TRUE(startServer()) << "no Xvfb display could be started: " << slurp(dir_ / "xvfb.err");
-
-    talven_ = std::make_unique<Child>(
-        std::vector<std::string>{TALVEN_BINARY_DIR "/talven", "--drive", "C=" + dir_.string()}, xEnvironment(),
-        dir_ / "talven.out", dir_ / "talven.err", dir_);
-    ASSERT_TRUE(talven_->started());
-
-    // The window, once mapped.
-    std::string window;
-    for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         window.empty() && std::chrono::steady_clock::now() < deadline;) {
-        ASSERT_TRUE(talven_->running()) << "talven ended before its window showed: " << talvenErrors();
-        const ToolResult found = tool({"xdotool", "search", "--onlyvisible", "--name", "^TALVEN$"});
-        if (found.exitCode == 0) window = found.out.substr(0, found.out.find('\n'));
-        if (window.empty()) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(window.empty()) << "no window titled TALVEN appeared";
-
-    const ToolResult geometryText = tool({"xdotool", "getwindowgeometry", "--shell", window});
-    ASSERT_EQ(geometryText.exitCode, 0) << geometryText.err;
-    const auto geometry = parseGeometry(geometryText.out);
-    ASSERT_TRUE(geometry.has_value()) << geometryText.out;
-    ASSERT_GT(geometry->width, 0);
-    ASSERT_GT(geometry->height, 0);
-
+    ASSERT_NO_FATAL_FAILURE(launch());
     // The menu is drawn on the top lines of the screen: the top of the window lights up.
-    const fs::path shotPath = dir_ / "root.png";
-    int lit = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         lit == 0 && std::chrono::steady_clock::now() < deadline;) {
-        const ToolResult shot = tool({kImport, "-window", "root", shotPath.string()}, 20s);
-        ASSERT_EQ(shot.exitCode, 0) << shot.err;
-        const auto picture = app::readPng(shotPath);
-        ASSERT_TRUE(picture.has_value()) << "import wrote no readable PNG";
-        ASSERT_EQ(picture->width, 1024);
-        ASSERT_EQ(picture->height, 768);
-        lit = litPelsInTopOfWindow(*picture, *geometry, 1.0 / 8);
-        if (lit == 0) std::this_thread::sleep_for(200ms);
-    }
-    EXPECT_GT(lit, 0) << "the window's top stayed black";
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
 
-    const ToolResult focus = tool({"xdotool", "windowfocus", "--sync", window});
-    ASSERT_EQ(focus.exitCode, 0) << focus.err;
-    const ToolResult key = tool({"xdotool", "key", "alt+q"});
-    ASSERT_EQ(key.exitCode, 0) << key.err;
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "alt+q"}));
+    ASSERT_NO_FATAL_FAILURE(expectFarewell());
+}
 
-    const auto exitCode = talven_->waitFor(30s);
-    ASSERT_TRUE(exitCode.has_value()) << "talven did not leave after Alt-Q";
-    EXPECT_EQ(*exitCode, 0) << talvenErrors();
-    EXPECT_NE(talvenOutput().find("Thank you for using TALVEN"), std::string::npos) << talvenOutput();
+TEST_F(SdlWindow, KeysAndTheMouseReachTheMenus) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    std::vector<std::uint32_t> top;
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}, &top));
+
+    // Q opens the QUIT menu with NO highlighted. Mouse motion moves the menu's marker (by a few
+    // pels per motion read, so the highlight stays); Right highlights YES; a left click is Enter.
+    // Each step waits for the screen to change: a click waiting in the driver would be acted on
+    // before motion, and keys before either.
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "q"}));
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange(top, &top));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove_relative", "--", "12", "0"}));
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange(top, &top));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Right"}));
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange(top, &top));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(expectFarewell());
+
+    const std::string log = slurp(dir_ / "text.log");
+    EXPECT_NE(log.find("0 0 NO      YES"), std::string::npos) << log;
+    EXPECT_NE(log.find("0 16 Yes, Exit TALVEN"), std::string::npos) << log;
+}
+
+TEST_F(SdlWindow, ATerminationRequestLeavesThroughTheExitPath) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
+    // SDL turns SIGTERM into the quit event the window's close button gives.
+    talven_->signal(SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(expectFarewell());
 }
 
 }  // namespace

@@ -1,0 +1,393 @@
+#include "codecs/coding/ccitt_g3.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace talven::coding {
+
+namespace {
+
+// The code words of T.4 tables 1 to 3, as the recommendation prints them. Terminating codes
+// are indexed by run length (0 to 63), make-up codes by run length / 64 − 1 (64 to 1728), the
+// extended make-up codes by (run length − 1792) / 64 (1792 to 2560).
+constexpr std::array<const char*, 64> kWhiteTerminating = {
+    "00110101", "000111",   "0111",     "1000",     "1011",     "1100",     "1110",     "1111",
+    "10011",    "10100",    "00111",    "01000",    "001000",   "000011",   "110100",   "110101",
+    "101010",   "101011",   "0100111",  "0001100",  "0001000",  "0010111",  "0000011",  "0000100",
+    "0101000",  "0101011",  "0010011",  "0100100",  "0011000",  "00000010", "00000011", "00011010",
+    "00011011", "00010010", "00010011", "00010100", "00010101", "00010110", "00010111", "00101000",
+    "00101001", "00101010", "00101011", "00101100", "00101101", "00000100", "00000101", "00001010",
+    "00001011", "01010010", "01010011", "01010100", "01010101", "00100100", "00100101", "01011000",
+    "01011001", "01011010", "01011011", "01001010", "01001011", "00110010", "00110011", "00110100"};
+constexpr std::array<const char*, 27> kWhiteMakeUp = {
+    "11011",     "10010",     "010111",    "0110111",   "00110110",  "00110111",  "01100100",
+    "01100101",  "01101000",  "01100111",  "011001100", "011001101", "011010010", "011010011",
+    "011010100", "011010101", "011010110", "011010111", "011011000", "011011001", "011011010",
+    "011011011", "010011000", "010011001", "010011010", "011000",    "010011011"};
+constexpr std::array<const char*, 64> kBlackTerminating = {
+    "0000110111",   "010",          "11",           "10",           "011",          "0011",
+    "0010",         "00011",        "000101",       "000100",       "0000100",      "0000101",
+    "0000111",      "00000100",     "00000111",     "000011000",    "0000010111",   "0000011000",
+    "0000001000",   "00001100111",  "00001101000",  "00001101100",  "00000110111",  "00000101000",
+    "00000010111",  "00000011000",  "000011001010", "000011001011", "000011001100", "000011001101",
+    "000001101000", "000001101001", "000001101010", "000001101011", "000011010010", "000011010011",
+    "000011010100", "000011010101", "000011010110", "000011010111", "000001101100", "000001101101",
+    "000011011010", "000011011011", "000001010100", "000001010101", "000001010110", "000001010111",
+    "000001100100", "000001100101", "000001010010", "000001010011", "000000100100", "000000110111",
+    "000000111000", "000000100111", "000000101000", "000001011000", "000001011001", "000000101011",
+    "000000101100", "000001011010", "000001100110", "000001100111"};
+constexpr std::array<const char*, 27> kBlackMakeUp = {
+    "0000001111",    "000011001000",  "000011001001",  "000001011011",  "000000110011",
+    "000000110100",  "000000110101",  "0000001101100", "0000001101101", "0000001001010",
+    "0000001001011", "0000001001100", "0000001001101", "0000001110010", "0000001110011",
+    "0000001110100", "0000001110101", "0000001110110", "0000001110111", "0000001010010",
+    "0000001010011", "0000001010100", "0000001010101", "0000001011010", "0000001011011",
+    "0000001100100", "0000001100101"};
+constexpr std::array<const char*, 13> kExtendedMakeUp = {
+    "00000001000",  "00000001100",  "00000001101",  "000000010010", "000000010011",
+    "000000010100", "000000010101", "000000010110", "000000010111", "000000011100",
+    "000000011101", "000000011110", "000000011111"};
+
+constexpr std::uint32_t kEolCode = 0x001;  // 000000000001
+constexpr unsigned kEolBits = 12;
+constexpr unsigned kEolZeros = 11;
+constexpr unsigned kRtcEols = 6;
+constexpr std::uint32_t kFirstExtended = 1792;
+constexpr std::uint32_t kLongestMakeUp = 2560;
+constexpr unsigned kLookupBits = 13;  // the longest code
+
+struct Code {
+    std::uint16_t bits = 0;
+    std::uint8_t length = 0;
+};
+
+constexpr Code parse(const char* text) {
+    Code code;
+    for (; *text != '\0'; ++text) {
+        code.bits = static_cast<std::uint16_t>(code.bits << 1 | (*text == '1' ? 1 : 0));
+        ++code.length;
+    }
+    return code;
+}
+
+template <std::size_t N>
+constexpr std::array<Code, N> parseAll(const std::array<const char*, N>& texts) {
+    std::array<Code, N> codes{};
+    for (std::size_t i = 0; i < N; ++i) codes[i] = parse(texts[i]);
+    return codes;
+}
+
+enum class Kind : std::uint8_t { None, Terminating, MakeUp };
+
+struct Entry {
+    std::uint16_t run = 0;
+    std::uint8_t length = 0;
+    Kind kind = Kind::None;
+};
+using DecodeTable = std::array<Entry, std::size_t{1} << kLookupBits>;
+
+constexpr void enter(DecodeTable& table, Code code, std::uint16_t run, Kind kind) {
+    const unsigned spare = kLookupBits - code.length;
+    const std::size_t first = std::size_t{code.bits} << spare;
+    for (std::size_t i = 0; i < (std::size_t{1} << spare); ++i) {
+        table[first + i] = Entry{run, code.length, kind};
+    }
+}
+
+// Every 13-bit window maps to the code it begins with; windows that begin with eight zeros
+// (only an EOL can) stay empty.
+constexpr DecodeTable buildTable(const std::array<const char*, 64>& terminating,
+                                 const std::array<const char*, 27>& makeUp) {
+    DecodeTable table{};
+    for (std::size_t i = 0; i < terminating.size(); ++i) {
+        enter(table, parse(terminating[i]), static_cast<std::uint16_t>(i), Kind::Terminating);
+    }
+    for (std::size_t i = 0; i < makeUp.size(); ++i) {
+        enter(table, parse(makeUp[i]), static_cast<std::uint16_t>(64 * (i + 1)), Kind::MakeUp);
+    }
+    for (std::size_t i = 0; i < kExtendedMakeUp.size(); ++i) {
+        enter(table, parse(kExtendedMakeUp[i]), static_cast<std::uint16_t>(kFirstExtended + 64 * i),
+              Kind::MakeUp);
+    }
+    return table;
+}
+
+constexpr DecodeTable kWhiteTable = buildTable(kWhiteTerminating, kWhiteMakeUp);
+constexpr DecodeTable kBlackTable = buildTable(kBlackTerminating, kBlackMakeUp);
+
+constexpr std::array<Code, 64> kWhiteTerminatingCodes = parseAll(kWhiteTerminating);
+constexpr std::array<Code, 27> kWhiteMakeUpCodes = parseAll(kWhiteMakeUp);
+constexpr std::array<Code, 64> kBlackTerminatingCodes = parseAll(kBlackTerminating);
+constexpr std::array<Code, 27> kBlackMakeUpCodes = parseAll(kBlackMakeUp);
+constexpr std::array<Code, 13> kExtendedMakeUpCodes = parseAll(kExtendedMakeUp);
+
+constexpr std::uint8_t reverseBits(std::uint8_t byte) {
+    std::uint8_t reversed = 0;
+    for (int i = 0; i < 8; ++i) {
+        reversed = static_cast<std::uint8_t>(reversed << 1 | ((byte >> i) & 1));
+    }
+    return reversed;
+}
+
+std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) {
+    return a > std::numeric_limits<std::uint32_t>::max() - b
+               ? std::numeric_limits<std::uint32_t>::max()
+               : a + b;
+}
+
+}  // namespace
+
+G3Decoder::Lookahead G3Decoder::fill(std::span<const std::uint8_t> input, std::size_t& consumed,
+                                     unsigned bits) {
+    while (bitCount_ < bits && consumed < input.size()) {
+        std::uint8_t byte = input[consumed++];
+        if (options_.fillOrder == G3FillOrder::LsbFirst) byte = reverseBits(byte);
+        bits_ = bits_ << 8 | byte;
+        bitCount_ += 8;
+    }
+    return bitCount_ >= bits ? Lookahead::Ready : Lookahead::NeedInput;
+}
+
+std::uint32_t G3Decoder::peek(unsigned bits) const {
+    // Bits missing at the end of the data read as zeros.
+    if (bits <= bitCount_) {
+        return static_cast<std::uint32_t>(bits_ >> (bitCount_ - bits)) & ((1u << bits) - 1);
+    }
+    return static_cast<std::uint32_t>(bits_ << (bits - bitCount_)) & ((1u << bits) - 1);
+}
+
+void G3Decoder::drop(unsigned bits) {
+    bitCount_ -= bits;
+    bits_ &= (std::uint64_t{1} << bitCount_) - 1;
+}
+
+void G3Decoder::paint(std::span<std::uint8_t> row, std::uint32_t from, std::uint32_t count) {
+    const std::uint64_t limit = std::min<std::uint64_t>(
+        options_.widthPels,
+        std::uint64_t{std::min(row.size(), (std::size_t{options_.widthPels} + 7) / 8)} * 8);
+    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{from} + count, limit);
+    for (std::uint64_t pel = from; pel < end;) {
+        const std::size_t byte = static_cast<std::size_t>(pel / 8);
+        const unsigned bit = static_cast<unsigned>(pel % 8);
+        if (bit == 0 && end - pel >= 8) {
+            row[byte] = 0xFF;
+            pel += 8;
+            continue;
+        }
+        row[byte] = static_cast<std::uint8_t>(row[byte] | (0x80u >> bit));
+        ++pel;
+    }
+}
+
+G3Decoder::Step G3Decoder::finishRow(Step step, Status status) {
+    step.status = status;
+    step.pels = std::min(pels_, options_.widthPels);
+    phase_ = Phase::RowStart;
+    rowCleared_ = false;
+    return step;
+}
+
+G3Decoder::Step G3Decoder::decodeRow(std::span<const std::uint8_t> input,
+                                     std::span<std::uint8_t> row) {
+    Step step;
+    if (phase_ == Phase::Ended) {
+        step.status = endStatus_;
+        return step;
+    }
+    if (!rowCleared_) {
+        const std::size_t rowBytes =
+            std::min(row.size(), (std::size_t{options_.widthPels} + 7) / 8);
+        std::fill_n(row.begin(), rowBytes, std::uint8_t{0});
+        rowCleared_ = true;
+        pels_ = 0;
+        makeUp_ = 0;
+        black_ = false;
+        codeInRow_ = false;
+    }
+    auto needInput = [&] {
+        step.status = Status::NeedInput;
+        step.pels = std::min(pels_, options_.widthPels);
+        return step;
+    };
+    auto end = [&](Status status) {
+        phase_ = Phase::Ended;
+        endStatus_ = status;
+        step.status = status;
+        step.pels = std::min(pels_, options_.widthPels);
+        return step;
+    };
+    while (true) {
+        bool eol = false;
+        if (inEolScan_) {
+            // Fill zeros, then the zeros and the one of the EOL itself.
+            while (true) {
+                if (fill(input, step.consumed, 1) == Lookahead::NeedInput) return needInput();
+                const bool one = peek(1) != 0;
+                drop(1);
+                if (one) break;
+                scanZeros_ = saturatingAdd(scanZeros_, 1);
+            }
+            inEolScan_ = false;
+            if (scanZeros_ < kEolZeros) return end(Status::BadCode);
+            eol = true;
+        } else if (phase_ == Phase::RowStart) {
+            const unsigned rest = bitCount_ % 8;
+            if (options_.alignment == G3Alignment::ByteAlignedRows && rest != 0) {
+                if (peek(rest) != 0) {
+                    drop(rest);
+                } else {
+                    // Zeros up to the boundary: an EOL whose fill began in this byte, or padding.
+                    if (fill(input, step.consumed, rest + 8) == Lookahead::NeedInput) {
+                        return needInput();
+                    }
+                    const std::uint32_t next = peek(rest + 8) & 0xFF;
+                    if (next == 0x00) {
+                        drop(rest);
+                        scanZeros_ = rest;
+                        inEolScan_ = true;
+                        continue;
+                    }
+                    // 0000 0001 after at least four zeros is the end of an EOL, unless it can
+                    // be an extended make-up code starting the row, in data that has shown no
+                    // EOL yet and whose rows are wide enough for one.
+                    if (next == 0x01 && rest >= kEolBits - 8 &&
+                        (eolSeen_ || options_.widthPels < kFirstExtended)) {
+                        drop(rest + 8);
+                        eol = true;
+                    } else {
+                        drop(rest);
+                    }
+                }
+            }
+            if (!eol) phase_ = Phase::Codes;
+        }
+        if (eol) {
+            eolSeen_ = true;
+            if (++consecutiveEols_ >= kRtcEols) return end(Status::EndOfPage);
+            if (codeInRow_) return finishRow(step, Status::RowEndedByEol);
+            phase_ = Phase::RowStart;
+            continue;
+        }
+
+        fill(input, step.consumed, kLookupBits);
+        const unsigned available = std::min(bitCount_, kLookupBits);
+        if (available < 8 && peek(available) == 0) return needInput();
+        const std::uint32_t window = peek(kLookupBits);
+        if ((window >> (kLookupBits - 8)) == 0) {
+            scanZeros_ = 0;
+            inEolScan_ = true;
+            continue;
+        }
+        const Entry& entry = (black_ ? kBlackTable : kWhiteTable)[window];
+        if (entry.kind == Kind::None) return end(Status::BadCode);
+        if (entry.length > available) return needInput();
+        drop(entry.length);
+        codeInRow_ = true;
+        consecutiveEols_ = 0;
+        makeUp_ = saturatingAdd(makeUp_, entry.run);
+        if (entry.kind == Kind::MakeUp) continue;
+
+        const std::uint32_t run = makeUp_;
+        makeUp_ = 0;
+        const bool setBits = black_ == (options_.sense == G3Sense::BlackIsOne);
+        if (setBits) paint(row, pels_, run);
+        pels_ = saturatingAdd(pels_, run);
+        black_ = !black_;
+        if (pels_ >= options_.widthPels) {
+            return finishRow(step,
+                             pels_ > options_.widthPels ? Status::RowOverrun : Status::RowComplete);
+        }
+    }
+}
+
+std::uint8_t G3Encoder::ordered(std::uint8_t byte) const {
+    return options_.fillOrder == G3FillOrder::LsbFirst ? reverseBits(byte) : byte;
+}
+
+void G3Encoder::put(std::uint32_t code, unsigned length, std::span<std::uint8_t> output,
+                    std::size_t& out) {
+    pending_ = pending_ << length | code;
+    pendingCount_ += length;
+    while (pendingCount_ >= 8) {
+        pendingCount_ -= 8;
+        output[out++] = ordered(static_cast<std::uint8_t>(pending_ >> pendingCount_));
+    }
+    pending_ &= (1u << pendingCount_) - 1;
+}
+
+void G3Encoder::putRun(std::uint32_t run, bool black, std::span<std::uint8_t> output,
+                       std::size_t& out) {
+    while (run >= kLongestMakeUp) {
+        const Code code = kExtendedMakeUpCodes.back();
+        put(code.bits, code.length, output, out);
+        run -= kLongestMakeUp;
+    }
+    if (run >= 64) {
+        const std::uint32_t makeUp = run / 64 * 64;
+        const Code code = makeUp >= kFirstExtended
+                              ? kExtendedMakeUpCodes[(makeUp - kFirstExtended) / 64]
+                              : (black ? kBlackMakeUpCodes : kWhiteMakeUpCodes)[makeUp / 64 - 1];
+        put(code.bits, code.length, output, out);
+        run -= makeUp;
+    }
+    const Code code = (black ? kBlackTerminatingCodes : kWhiteTerminatingCodes)[run];
+    put(code.bits, code.length, output, out);
+}
+
+std::optional<std::size_t> G3Encoder::encodeRow(std::span<const std::uint8_t> row,
+                                                std::span<std::uint8_t> output) {
+    const std::uint32_t width = options_.widthPels;
+    if (row.size() < (std::size_t{width} + 7) / 8 || output.size() < rowBound(width)) {
+        return std::nullopt;
+    }
+    const bool whiteIsOne = options_.sense == G3Sense::WhiteIsOne;
+    auto isBlack = [&](std::uint32_t pel) {
+        const bool set = (row[pel / 8] >> (7 - pel % 8) & 1) != 0;
+        return set != whiteIsOne;
+    };
+    std::size_t out = 0;
+    auto putEol = [&] {
+        if (options_.alignment == G3Alignment::ByteAlignedRows) {
+            // Fill bits so that the EOL ends on a byte boundary.
+            put(0, (8 - (pendingCount_ + kEolBits) % 8) % 8, output, out);
+        }
+        put(kEolCode, kEolBits, output, out);
+    };
+    if (options_.eol == G3Eol::BeforeEachRow) putEol();
+    std::uint32_t pel = 0;
+    bool black = false;
+    do {
+        std::uint32_t end = pel;
+        while (end < width) {
+            // Whole bytes of the run's colour at once.
+            if (end % 8 == 0 && width - end >= 8) {
+                const std::uint8_t runByte = (black == whiteIsOne) ? 0x00 : 0xFF;
+                if (row[end / 8] == runByte) {
+                    end += 8;
+                    continue;
+                }
+            }
+            if (isBlack(end) != black) break;
+            ++end;
+        }
+        putRun(end - pel, black, output, out);
+        pel = end;
+        black = !black;
+    } while (pel < width);
+    if (options_.eol == G3Eol::AfterEachRow) putEol();
+    if (options_.alignment == G3Alignment::ByteAlignedRows && pendingCount_ != 0) {
+        put(0, 8 - pendingCount_, output, out);
+    }
+    return out;
+}
+
+std::optional<std::size_t> G3Encoder::finish(std::span<std::uint8_t> output) {
+    if (pendingCount_ == 0) return 0;
+    if (output.empty()) return std::nullopt;
+    std::size_t out = 0;
+    put(0, 8 - pendingCount_, output, out);
+    return out;
+}
+
+}  // namespace talven::coding
