@@ -28,7 +28,8 @@ struct Page {
         system.settings.setRowBytes(1024);
         for (int i = 0; i < 20; ++i) {
             blocks.emplace_back(talven::kBandBytes, 0x5A);
-            system.page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800), blocks.back().data());
+            system.page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800),
+                                 blocks.back().data());
         }
         std::uint16_t frame = 0;
         machine.ems()->pageFrame(frame);
@@ -58,16 +59,21 @@ void bandPass(benchmark::State& state, bool direct) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kPageBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kPageBytes));
 }
 
 // The built-in driver offers its pages in place.
-void BM_BandPassThroughCursor(benchmark::State& state) { bandPass(state, true); }
+void BM_BandPassThroughCursor(benchmark::State& state) {
+    bandPass(state, true);
+}
 BENCHMARK(BM_BandPassThroughCursor);
 
 // Every EMS band mapped through the page frame, as with a driver that cannot offer its pages
 // in place (a disk-based one).
-void BM_BandPassThroughFrame(benchmark::State& state) { bandPass(state, false); }
+void BM_BandPassThroughFrame(benchmark::State& state) {
+    bandPass(state, false);
+}
 BENCHMARK(BM_BandPassThroughFrame);
 
 void BM_FlatMemcpy(benchmark::State& state) {
@@ -78,7 +84,8 @@ void BM_FlatMemcpy(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kPageBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kPageBytes));
 }
 BENCHMARK(BM_FlatMemcpy);
 

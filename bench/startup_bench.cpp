@@ -10,7 +10,8 @@ namespace {
 void BM_StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         talven::platform::MachineConfig c;
-        c.dos.drives = {talven::platform::DriveMapping{'C', std::filesystem::temp_directory_path()}};
+        c.dos.drives = {
+            talven::platform::DriveMapping{'C', std::filesystem::temp_directory_path()}};
         c.clock = talven::platform::ClockMode::Virtual;
         c.dos.consoleOut = [](std::string_view) {};
         talven::app::Engine engine(c);

@@ -18,14 +18,16 @@ struct CharKey {
     std::uint8_t scan;
 };
 constexpr CharKey kCharKeys[] = {
-    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06}, {'6', '^', 0x07},
-    {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B}, {'-', '_', 0x0C}, {'=', '+', 0x0D},
-    {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13}, {'t', 'T', 0x14}, {'y', 'Y', 0x15},
-    {'u', 'U', 0x16}, {'i', 'I', 0x17}, {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B},
-    {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
-    {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
-    {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E}, {'v', 'V', 0x2F}, {'b', 'B', 0x30},
-    {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35}, {' ', ' ', 0x39},
+    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
+    {'6', '^', 0x07}, {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
+    {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
+    {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
+    {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
+    {'s', 'S', 0x1F}, {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
+    {'j', 'J', 0x24}, {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
+    {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
+    {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
+    {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39},
 };
 
 }  // namespace
@@ -42,7 +44,8 @@ std::uint16_t keyCodeForCharacter(char c) {
     return static_cast<std::uint8_t>(c);
 }
 
-platform::MachineConfig Engine::withConsole(platform::MachineConfig config, Engine* engine, bool echo) {
+platform::MachineConfig Engine::withConsole(platform::MachineConfig config, Engine* engine,
+                                            bool echo) {
     config.dos.consoleOut = [engine, echo](std::string_view text) {
         {
             std::lock_guard lock(engine->mutex_);
@@ -57,7 +60,8 @@ platform::MachineConfig Engine::withConsole(platform::MachineConfig config, Engi
 }
 
 Engine::Engine(platform::MachineConfig config, bool echoConsole)
-    : machine_(std::make_unique<platform::Machine>(withConsole(std::move(config), this, echoConsole))),
+    : machine_(
+          std::make_unique<platform::Machine>(withConsole(std::move(config), this, echoConsole))),
       system_(std::make_unique<System>(*machine_)) {
     machine_->input().setIdleHook([this](std::uint64_t seen) { onIdle(seen); });
     machine_->setScreenTextTrace([this](int x, int y, std::span<const std::uint8_t> text) {
@@ -82,7 +86,9 @@ void Engine::setExitWhenIdle(bool exit) {
     exitWhenIdle_ = exit;
 }
 
-void Engine::setBeforeExit(std::function<void(System&)> hook) { beforeExit_ = std::move(hook); }
+void Engine::setBeforeExit(std::function<void(System&)> hook) {
+    beforeExit_ = std::move(hook);
+}
 
 void Engine::start() {
     system_->start.beforeExit = beforeExit_;

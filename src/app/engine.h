@@ -62,7 +62,8 @@ public:
 
 private:
     void onIdle(std::uint64_t seen);
-    static platform::MachineConfig withConsole(platform::MachineConfig config, Engine* engine, bool echo);
+    static platform::MachineConfig withConsole(platform::MachineConfig config, Engine* engine,
+                                               bool echo);
     void run();
 
     std::unique_ptr<platform::Machine> machine_;

@@ -55,14 +55,16 @@ std::string applyEms(HostOptions& o, const std::string& value) {
         return {};
     }
     std::uint32_t kb = 0;
-    if (!parseNumber(value, kb) || kb > kMaxEmsKB) return "--ems wants a size in KB up to 32768, or off";
+    if (!parseNumber(value, kb) || kb > kMaxEmsKB)
+        return "--ems wants a size in KB up to 32768, or off";
     o.machine.emsKB = kb;
     return {};
 }
 
 std::string applyConventional(HostOptions& o, const std::string& value) {
     std::uint32_t kb = 0;
-    if (!parseNumber(value, kb) || kb > kMaxConventionalKB) return "--conventional wants a size in KB up to 894";
+    if (!parseNumber(value, kb) || kb > kMaxConventionalKB)
+        return "--conventional wants a size in KB up to 894";
     o.machine.dos.conventionalKB = kb;
     return {};
 }
@@ -79,12 +81,14 @@ std::string usageText() {
     return "usage: talven [options] [--] [keystrokes...]\n"
            "\n"
            "The keystrokes are the DOS command line of the system: they are played as if typed\n"
-           "(~ Enter, ^ Esc, ! End, @ Home, ( ) + - arrows, $ pause, ? wait for a key; a leading ?\n"
+           "(~ Enter, ^ Esc, ! End, @ Home, ( ) + - arrows, $ pause, ? wait for a key; a leading "
+           "?\n"
            "starts in the CGA 640x200 two-colour mode).\n"
            "\n"
            "options:\n"
            "  --drive L=DIR       map DOS drive L to a host directory (repeatable; default C=.)\n"
-           "  --adapter NAME      display adapter: vga (default), ega, cga, herc, att, genius, amdek\n"
+           "  --adapter NAME      display adapter: vga (default), ega, cga, herc, att, genius, "
+           "amdek\n"
            "  --ems KB|off        built-in expanded memory (default 4096 KB)\n"
            "  --conventional KB   conventional memory for the program (default 776 KB)\n"
            "  --headless          no window: play the keystrokes, then leave when idle\n"
@@ -120,8 +124,9 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
         const char* name;
         std::string (*apply)(HostOptions&, const std::string&);
     };
-    for (const EnvSetting& s : {EnvSetting{"TALVEN_ADAPTER", applyAdapter}, EnvSetting{"TALVEN_EMS", applyEms},
-                                EnvSetting{"TALVEN_CONVENTIONAL", applyConventional}}) {
+    for (const EnvSetting& s :
+         {EnvSetting{"TALVEN_ADAPTER", applyAdapter}, EnvSetting{"TALVEN_EMS", applyEms},
+          EnvSetting{"TALVEN_CONVENTIONAL", applyConventional}}) {
         if (auto v = environment(s.name)) {
             if (r.error = s.apply(o, *v); !r.error.empty()) {
                 r.error = std::string(s.name) + ": " + r.error;
@@ -194,7 +199,8 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
     }
     o.machine.dos.commandTail = tail;
     if (o.machine.dos.drives.empty()) {
-        o.machine.dos.drives.push_back(platform::DriveMapping{'C', std::filesystem::current_path()});
+        o.machine.dos.drives.push_back(
+            platform::DriveMapping{'C', std::filesystem::current_path()});
     }
     return r;
 }

@@ -30,7 +30,8 @@ struct ParseResult {
 using Environment = std::optional<std::string> (*)(const char* name);
 std::optional<std::string> processEnvironment(const char* name);
 
-ParseResult parseHostOptions(const std::vector<std::string>& args, Environment environment = processEnvironment);
+ParseResult parseHostOptions(const std::vector<std::string>& args,
+                             Environment environment = processEnvironment);
 
 std::string usageText();
 

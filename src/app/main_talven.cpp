@@ -13,7 +13,8 @@
 
 namespace {
 
-bool writeTextLog(const std::vector<talven::app::TextLogLine>& lines, const std::filesystem::path& path) {
+bool writeTextLog(const std::vector<talven::app::TextLogLine>& lines,
+                  const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary);
     for (const auto& line : lines) out << line.x << ' ' << line.y << ' ' << line.text << '\n';
     return static_cast<bool>(out);
@@ -40,16 +41,20 @@ int main(int argc, char** argv) {
     }
     bool headless = options.headless;
     if (!headless && !displayAvailable()) {
-        std::fputs("talven: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless\n",
-                   stderr);
+        std::fputs(
+            "talven: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); running "
+            "headless\n",
+            stderr);
         headless = true;
     }
-    options.machine.clock = headless ? talven::platform::ClockMode::Virtual : talven::platform::ClockMode::Real;
+    options.machine.clock =
+        headless ? talven::platform::ClockMode::Virtual : talven::platform::ClockMode::Real;
 
     Engine engine(options.machine, true);
     engine.setBeforeExit([&options, &engine](talven::System& system) {
         std::string error;
-        if (options.screenshot && !writePng(*options.screenshot, engine.machine().video().render(), error)) {
+        if (options.screenshot &&
+            !writePng(*options.screenshot, engine.machine().video().render(), error)) {
             std::fprintf(stderr, "talven: screenshot: %s\n", error.c_str());
         }
         if (options.dumpPage && !writePagePbm(system, *options.dumpPage, error)) {

@@ -14,7 +14,8 @@ bool writePagePbm(System& system, const std::filesystem::path& path, std::string
     PageStore& page = system.page;
     const std::uint16_t rowBytes = page.rowBytes();
     const int rows = page.pageRows;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         std::fclose);
     if (!file) {
         error = path.string() + ": " + std::strerror(errno);
         return false;
@@ -25,7 +26,8 @@ bool writePagePbm(System& system, const std::filesystem::path& path, std::string
     for (int r = 0; r < rows; ++r) {
         page.primaryBand = static_cast<std::int16_t>(r / page.rowsPerBand());
         const std::uint8_t* band = page.mapPrimary();
-        const std::uint8_t* src = band + static_cast<std::size_t>(r % page.rowsPerBand()) * rowBytes;
+        const std::uint8_t* src =
+            band + static_cast<std::size_t>(r % page.rowsPerBand()) * rowBytes;
         for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(~src[i]);
         if (std::fwrite(row.data(), 1, row.size(), file.get()) != row.size()) {
             error = path.string() + ": " + std::strerror(errno);

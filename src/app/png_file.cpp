@@ -14,7 +14,7 @@ constexpr int kChannels = 3;
 
 // Frees what libpng holds for an image however the read or write ends.
 class PngImage {
-  public:
+public:
     PngImage() {
         std::memset(&image_, 0, sizeof image_);
         image_.version = PNG_IMAGE_VERSION;
@@ -25,7 +25,7 @@ class PngImage {
 
     png_image& get() { return image_; }
 
-  private:
+private:
     png_image image_;
 };
 

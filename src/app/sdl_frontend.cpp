@@ -367,7 +367,8 @@ int runSdlFrontEnd(Engine& engine) {
     std::string error;
     // SDL starts before the system thread does: SDL may fork helpers while it initialises.
     if (!frontEnd.open(error)) {
-        std::fprintf(stderr, "talven: cannot open a window: %s (--headless runs without one)\n", error.c_str());
+        std::fprintf(stderr, "talven: cannot open a window: %s (--headless runs without one)\n",
+                     error.c_str());
         return 1;
     }
     engine.start();

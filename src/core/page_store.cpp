@@ -43,8 +43,8 @@ bool PageStore::mapWindow(std::int16_t band, BandWhere window) {
     const std::uint8_t physical = window == BandWhere::LowWindow ? 0 : 2;
     std::int16_t& record = window == BandWhere::LowWindow ? windowLowBand : windowHighBand;
     if (ems->map(emsHandle, logical, physical) != platform::ems::kOk) return false;
-    if (ems->map(emsHandle, static_cast<std::uint16_t>(logical + 1), static_cast<std::uint8_t>(physical + 1)) !=
-        platform::ems::kOk) {
+    if (ems->map(emsHandle, static_cast<std::uint16_t>(logical + 1),
+                 static_cast<std::uint8_t>(physical + 1)) != platform::ems::kOk) {
         // Half of the window now shows another band: its record no longer describes it.
         record = 0;
         return false;
@@ -67,8 +67,8 @@ std::uint8_t* PageStore::map(Cursor cursor) {
     if (emsPages == 0 || band >= bandCount()) return fallback(where);
 
     // A driver whose memory the host addresses directly needs no mapping at all.
-    if (std::uint8_t* direct =
-            machine_.ems()->directPages(emsHandle, static_cast<std::uint16_t>(2 * (band - blockCount_)), 2)) {
+    if (std::uint8_t* direct = machine_.ems()->directPages(
+            emsHandle, static_cast<std::uint16_t>(2 * (band - blockCount_)), 2)) {
         where = BandWhere::Conventional;
         return direct;
     }
@@ -84,13 +84,16 @@ std::uint8_t* PageStore::map(Cursor cursor) {
         }
     }
     // Take the window the other cursor is not using.
-    const BandWhere take = otherWhere == BandWhere::LowWindow ? BandWhere::HighWindow : BandWhere::LowWindow;
+    const BandWhere take =
+        otherWhere == BandWhere::LowWindow ? BandWhere::HighWindow : BandWhere::LowWindow;
     if (!mapWindow(band, take)) return fallback(where);
     where = take;
     return windowAddress(take);
 }
 
-std::uint8_t* PageStore::mapPrimary() { return map(Cursor::Primary); }
+std::uint8_t* PageStore::mapPrimary() {
+    return map(Cursor::Primary);
+}
 std::uint8_t* PageStore::nextPrimary() {
     primaryBand = static_cast<std::int16_t>(primaryBand + 1);
     return map(Cursor::Primary);
@@ -99,7 +102,9 @@ std::uint8_t* PageStore::prevPrimary() {
     primaryBand = static_cast<std::int16_t>(primaryBand - 1);
     return map(Cursor::Primary);
 }
-std::uint8_t* PageStore::mapSecondary() { return map(Cursor::Secondary); }
+std::uint8_t* PageStore::mapSecondary() {
+    return map(Cursor::Secondary);
+}
 std::uint8_t* PageStore::nextSecondary() {
     secondaryBand = static_cast<std::int16_t>(secondaryBand + 1);
     return map(Cursor::Secondary);
@@ -134,7 +139,8 @@ bool PageStore::emsAllocate() {
     std::uint8_t* frame = ems->frame();
     for (std::uint16_t group = 0; group < pages / 4 && cleared; ++group) {
         for (std::uint8_t physical = 0; physical < 4; ++physical) {
-            if (ems->map(handle, static_cast<std::uint16_t>(group * 4 + physical), physical) != platform::ems::kOk) {
+            if (ems->map(handle, static_cast<std::uint16_t>(group * 4 + physical), physical) !=
+                platform::ems::kOk) {
                 cleared = false;
                 break;
             }

@@ -24,11 +24,14 @@ enum class BandWhere : std::uint8_t { Conventional = 0, LowWindow = 1, HighWindo
 
 class PageStore {
 public:
-    PageStore(platform::Machine& machine, Settings& settings) : machine_(machine), settings_(settings) {}
+    PageStore(platform::Machine& machine, Settings& settings)
+        : machine_(machine), settings_(settings) {}
 
     // ---- Geometry.
     std::uint16_t rowBytes() const { return settings_.rowBytes(); }
-    std::uint16_t rowsPerBand() const { return static_cast<std::uint16_t>(kBandBytes / rowBytes()); }
+    std::uint16_t rowsPerBand() const {
+        return static_cast<std::uint16_t>(kBandBytes / rowBytes());
+    }
     int blockCount() const { return blockCount_; }
     int bandCount() const { return blockCount_ + emsPages / 2; }
     // pageRows = bandCount × 32768 / rowBytes, capped at 32767 rows.
@@ -36,7 +39,9 @@ public:
 
     // ---- Memory taken at start-up.
     void addBlock(std::uint16_t segment, std::uint8_t* host);
-    std::uint16_t blockSegment(int index) const { return blockTable_[static_cast<std::size_t>(index)]; }
+    std::uint16_t blockSegment(int index) const {
+        return blockTable_[static_cast<std::size_t>(index)];
+    }
 
     // Allocates `emsAllocKB` of the settings in EMS pages, clears them and appends their bands.
     bool emsAllocate();
@@ -58,7 +63,7 @@ public:
 
     // Public records, as the system's other parts read and set them.
     std::int16_t pageRows = 0;
-    std::uint16_t emsFrame = 0;   // paragraph of the page frame; 0 = no working EMS
+    std::uint16_t emsFrame = 0;  // paragraph of the page frame; 0 = no working EMS
     std::uint16_t emsHandle = 0;
     std::uint16_t emsPages = 0;
     std::uint16_t emsFree = 0;

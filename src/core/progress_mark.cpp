@@ -20,7 +20,8 @@ using Image = std::array<std::uint8_t, kWidthBytes * kLines>;
 
 void setPel(Image& image, int x, int y) {
     if (x < 0 || x >= kWidthBytes * 8 || y < 0 || y >= kLines) return;
-    image[static_cast<std::size_t>(y * kWidthBytes + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    image[static_cast<std::size_t>(y * kWidthBytes + x / 8)] |=
+        static_cast<std::uint8_t>(0x80 >> (x % 8));
 }
 
 // An hourglass whose sand runs from the upper bulb into the lower one as the phase advances:
@@ -42,7 +43,8 @@ Image makePhase(int phase) {
         const bool upper = y < kNeck;
         const bool sand = upper ? (y >= kNeck - topSand) : (y > 36 - bottomSand);
         if (sand) {
-            for (int x = kCentre - halfWidth + 1; x < kCentre + halfWidth - 1; ++x) setPel(image, x, y);
+            for (int x = kCentre - halfWidth + 1; x < kCentre + halfWidth - 1; ++x)
+                setPel(image, x, y);
         } else if (phase > 0 && phase < kPhases - 1 && !upper) {
             setPel(image, kCentre, y);
         }
@@ -59,7 +61,9 @@ const std::array<Image, kPhases>& phases() {
     return images;
 }
 
-int& phaseOf(System& system) { return system.start.progressPhase; }
+int& phaseOf(System& system) {
+    return system.start.progressPhase;
+}
 
 void draw(System& system) {
     const DisplayState& d = system.display;
@@ -71,7 +75,8 @@ void draw(System& system) {
         const ScreenAddress at = d.lineAddress(y);
         system.machine.video().writeBlock(
             at.segment, static_cast<std::uint16_t>(at.offset + kByteColumn),
-            std::span<const std::uint8_t>(&image[static_cast<std::size_t>(line * kWidthBytes)], kWidthBytes));
+            std::span<const std::uint8_t>(&image[static_cast<std::size_t>(line * kWidthBytes)],
+                                          kWidthBytes));
     }
 }
 

@@ -42,7 +42,8 @@ void loadSettings(System& system) {
     setFileSpec(system, kConfigFileName);
     if (openFile(system)) {
         std::uint16_t count = 0;
-        readBlock(system, system.settings.bytes(), count);  // a short file overwrites its length only
+        readBlock(system, system.settings.bytes(),
+                  count);  // a short file overwrites its length only
         closeFile(system);
     } else {
         system.settings.setRowBytes(128);
@@ -94,7 +95,8 @@ void setUpEms(System& system) {
         return;
     }
     if (system.settings.emsAllocKB() == 0) {
-        const auto pages = std::min<std::uint16_t>(static_cast<std::uint16_t>(system.page.emsFree & ~3), kMaxAutoEmsPages);
+        const auto pages = std::min<std::uint16_t>(
+            static_cast<std::uint16_t>(system.page.emsFree & ~3), kMaxAutoEmsPages);
         system.settings.setEmsAllocKB(static_cast<std::int16_t>(pages * 16));
     }
     system.page.emsAllocate();  // a failure leaves the page without EMS bands
@@ -136,7 +138,9 @@ void startUp(System& system) {
 
     // 1. Keep the image and an 8 KB stack; everything else goes back to DOS.
     const auto imageParagraphs = static_cast<std::uint16_t>((256 + kProgramImageBytes) / 16);
-    if (!dos.resize(dos.programSegment(), static_cast<std::uint16_t>(imageParagraphs + kStackParagraphs)).ok()) {
+    if (!dos.resize(dos.programSegment(),
+                    static_cast<std::uint16_t>(imageParagraphs + kStackParagraphs))
+             .ok()) {
         memoryError(system);
     }
     // 2. The video mode to go back to.

@@ -12,12 +12,12 @@ namespace talven {
 
 struct System;
 
-inline constexpr std::uint16_t kWorkAreaParagraphs = 3584;   // 56 KB
+inline constexpr std::uint16_t kWorkAreaParagraphs = 3584;  // 56 KB
 inline constexpr std::uint32_t kWorkAreaBytes = 57344;
-inline constexpr std::uint32_t kLzwAreaBytes = 20480;        // the first 20 KB
+inline constexpr std::uint32_t kLzwAreaBytes = 20480;                            // the first 20 KB
 inline constexpr std::uint32_t kIoBufferBytes = kWorkAreaBytes - kLzwAreaBytes;  // 36,864
-inline constexpr std::uint16_t kBlockParagraphs = 2048;       // 32 KB
-inline constexpr std::uint16_t kStackParagraphs = 512;        // 8 KB
+inline constexpr std::uint16_t kBlockParagraphs = 2048;                          // 32 KB
+inline constexpr std::uint16_t kStackParagraphs = 512;                           // 8 KB
 // What the loaded program image and its data take of conventional memory.
 inline constexpr std::uint32_t kProgramImageBytes = 64 * 1024;
 

@@ -15,9 +15,17 @@ struct EnterRootMenu {};
 // Ctrl-Break: blop and restart at the root menu.
 struct BreakRestart {};
 
-[[noreturn]] inline void endCommand() { throw EndCommand{}; }
-[[noreturn]] inline void abortToView() { throw AbortToView{}; }
-[[noreturn]] inline void resumeMenu() { throw ResumeMenu{}; }
-[[noreturn]] inline void enterRootMenu() { throw EnterRootMenu{}; }
+[[noreturn]] inline void endCommand() {
+    throw EndCommand{};
+}
+[[noreturn]] inline void abortToView() {
+    throw AbortToView{};
+}
+[[noreturn]] inline void resumeMenu() {
+    throw ResumeMenu{};
+}
+[[noreturn]] inline void enterRootMenu() {
+    throw EnterRootMenu{};
+}
 
 }  // namespace talven

@@ -49,7 +49,8 @@ struct DisplayState {
         if (modeCode == 0x08 && y >= primaryLines) {
             return {0xB800, static_cast<std::uint16_t>((y - primaryLines) * lineBytes)};
         }
-        return {screenSegment, static_cast<std::uint16_t>((y % banks) * 8192 + (y / banks) * lineBytes)};
+        return {screenSegment,
+                static_cast<std::uint16_t>((y % banks) * 8192 + (y / banks) * lineBytes)};
     }
 };
 

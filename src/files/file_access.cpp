@@ -24,7 +24,8 @@ constexpr char kDiskErrorText[] =
 std::string_view fileSpecText(const System& system) {
     const auto& spec = system.files.fileSpec;
     const auto end = std::find(spec.begin(), spec.begin() + kFileSpecPathBytes, 0);
-    return std::string_view(reinterpret_cast<const char*>(spec.data()), static_cast<std::size_t>(end - spec.begin()));
+    return std::string_view(reinterpret_cast<const char*>(spec.data()),
+                            static_cast<std::size_t>(end - spec.begin()));
 }
 
 }  // namespace

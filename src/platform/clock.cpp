@@ -6,7 +6,9 @@
 namespace talven::platform {
 
 Clock::Clock(ClockMode mode)
-    : mode_(mode), start_(std::chrono::steady_clock::now()), wallStart_(std::chrono::system_clock::now()) {}
+    : mode_(mode),
+      start_(std::chrono::steady_clock::now()),
+      wallStart_(std::chrono::system_clock::now()) {}
 
 std::uint64_t Clock::nowMicros() const {
     if (mode_ == ClockMode::Virtual) {
@@ -14,7 +16,8 @@ std::uint64_t Clock::nowMicros() const {
         return virtualMicros_;
     }
     auto elapsed = std::chrono::steady_clock::now() - start_;
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
 
 TimeOfDay Clock::timeOfDay() const {

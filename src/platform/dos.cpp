@@ -86,13 +86,13 @@ DosError plainError(CriticalKind kind) {
 
 // Sets a flag for the life of a scope, also when the scope is left by an exception.
 class FlagScope {
-  public:
+public:
     explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
     ~FlagScope() { flag_ = false; }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
 
-  private:
+private:
     bool& flag_;
 };
 

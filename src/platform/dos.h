@@ -125,8 +125,8 @@ struct DosConfig {
     std::vector<DriveMapping> drives;  // default: C = the host's current directory
     char currentDrive = 'C';
     std::uint32_t conventionalKB = 776;  // memory for the program's use, its own image included
-    std::uint32_t programImageBytes = 64 * 1024;  // what the loaded image takes of it
-    std::string commandTail;                    // up to 126 characters, without the CR
+    std::uint32_t programImageBytes = 64 * 1024;       // what the loaded image takes of it
+    std::string commandTail;                           // up to 126 characters, without the CR
     std::function<void(std::string_view)> consoleOut;  // string output; default host stdout
 };
 

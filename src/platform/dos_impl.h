@@ -28,7 +28,7 @@ namespace talven::platform {
 
 // A host file descriptor, closed when dropped.
 class UniqueFd {
-  public:
+public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -43,7 +43,7 @@ class UniqueFd {
     int get() const { return fd_; }
     void reset(int fd = -1);
 
-  private:
+private:
     int fd_ = -1;
 };
 

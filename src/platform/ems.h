@@ -30,13 +30,14 @@ class EmsDriver {
 public:
     virtual ~EmsDriver() = default;
 
-    virtual std::uint8_t status() = 0;                                          // 40h
-    virtual std::uint8_t pageFrame(std::uint16_t& segment) = 0;                 // 41h
+    virtual std::uint8_t status() = 0;                                               // 40h
+    virtual std::uint8_t pageFrame(std::uint16_t& segment) = 0;                      // 41h
     virtual std::uint8_t pageCounts(std::uint16_t& free, std::uint16_t& total) = 0;  // 42h
     virtual std::uint8_t allocate(std::uint16_t pages, std::uint16_t& handle) = 0;   // 43h
-    virtual std::uint8_t map(std::uint16_t handle, std::uint16_t logical, std::uint8_t physical) = 0;  // 44h
-    virtual std::uint8_t deallocate(std::uint16_t handle) = 0;                  // 45h
-    virtual std::uint8_t version(std::uint8_t& bcd) = 0;                        // 46h
+    virtual std::uint8_t map(std::uint16_t handle, std::uint16_t logical,
+                             std::uint8_t physical) = 0;        // 44h
+    virtual std::uint8_t deallocate(std::uint16_t handle) = 0;  // 45h
+    virtual std::uint8_t version(std::uint8_t& bcd) = 0;        // 46h
 
     // Host address of the page frame (64 KB, physical pages 0 to 3 in order).
     virtual std::uint8_t* frame() = 0;
@@ -44,15 +45,16 @@ public:
     // A host address where `count` consecutive logical pages of a handle can be used in
     // place, without going through the frame, or nullptr. A driver whose memory the host
     // addresses directly offers this; it is coherent with the frame.
-    virtual std::uint8_t* directPages(std::uint16_t /*handle*/, std::uint16_t /*logical*/, std::uint16_t /*count*/) {
+    virtual std::uint8_t* directPages(std::uint16_t /*handle*/, std::uint16_t /*logical*/,
+                                      std::uint16_t /*count*/) {
         return nullptr;
     }
 };
 
 // Fault injection and call counts for tests of the callers.
 struct EmsTestControls {
-    int failMaps = 0;             // the next n map calls fail with a hardware error...
-    int passMaps = 0;             // ...after letting this many through
+    int failMaps = 0;               // the next n map calls fail with a hardware error...
+    int passMaps = 0;               // ...after letting this many through
     bool refuseAllocation = false;  // function 43h fails
     std::uint32_t mapCalls = 0;
     std::uint32_t allocateCalls = 0;
@@ -65,7 +67,8 @@ struct EmsTestControls {
 class RamEmsDriver final : public EmsDriver {
 public:
     // With `direct`, the pages are also offered in place (directPages).
-    explicit RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment = 0xE000, bool direct = true);
+    explicit RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment = 0xE000,
+                          bool direct = true);
     ~RamEmsDriver() override;
     RamEmsDriver(const RamEmsDriver&) = delete;
     RamEmsDriver& operator=(const RamEmsDriver&) = delete;
@@ -78,7 +81,8 @@ public:
     std::uint8_t deallocate(std::uint16_t handle) override;
     std::uint8_t version(std::uint8_t& bcd) override;
     std::uint8_t* frame() override;
-    std::uint8_t* directPages(std::uint16_t handle, std::uint16_t logical, std::uint16_t count) override;
+    std::uint8_t* directPages(std::uint16_t handle, std::uint16_t logical,
+                              std::uint16_t count) override;
 
     EmsTestControls& testControls() { return controls_; }
 

@@ -13,7 +13,8 @@ Machine::Machine(MachineConfig config)
       mouse_(break_, input_, config.mouse),
       video_(config.adapter),
       speaker_(clock_) {
-    if (config.emsKB) installEms(std::make_unique<RamEmsDriver>(*config.emsKB, 0xE000, config.emsDirect));
+    if (config.emsKB)
+        installEms(std::make_unique<RamEmsDriver>(*config.emsKB, 0xE000, config.emsDirect));
 }
 
 Machine::~Machine() = default;

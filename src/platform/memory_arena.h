@@ -14,7 +14,7 @@
 namespace talven::platform {
 
 class MemoryArena {
-  public:
+public:
     // The first control block sits at `firstSegment`; the arena spans `paragraphs` from there.
     // At start one allocated block takes all of it.
     MemoryArena(std::uint16_t firstSegment, std::uint32_t paragraphs);
@@ -33,7 +33,7 @@ class MemoryArena {
 
     std::uint16_t largestFree() const;
 
-  private:
+private:
     struct Block {
         std::uint32_t segment = 0;  // first paragraph of the block; its control block is one below
         std::uint32_t paragraphs = 0;  // without the control block

@@ -36,9 +36,9 @@ public:
     void press(MouseButton button);
 
     // Driver functions, system thread.
-    MouseReset reset();                                // function 0
-    std::uint16_t takePresses(MouseButton button);     // function 5: presses since last call
-    MouseMotion takeMotion();                          // function 0Bh
+    MouseReset reset();                             // function 0
+    std::uint16_t takePresses(MouseButton button);  // function 5: presses since last call
+    MouseMotion takeMotion();                       // function 0Bh
 
 private:
     BreakSignal& break_;

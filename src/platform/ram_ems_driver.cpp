@@ -1,7 +1,6 @@
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cerrno>
 #include <cstring>
@@ -25,7 +24,7 @@ struct RamEmsDriver::Impl {
     std::uint16_t frameSegment = 0;
     std::uint8_t* frameBase = nullptr;
     std::uint8_t* board = nullptr;  // all pages, in board order, when offered in place
-    std::vector<bool> pageUsed;                      // per logical page of the board
+    std::vector<bool> pageUsed;     // per logical page of the board
     std::vector<std::vector<std::uint16_t>> handles;  // board pages owned, per handle
     std::vector<bool> handleOpen;
 };
@@ -47,26 +46,30 @@ RamEmsDriver::RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment, 
         ::close(impl_->fd);
         throw std::runtime_error(std::string("EMS memory: ") + std::strerror(errno));
     }
-    void* base = mmap(nullptr, kEmsFrameBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* base =
+        mmap(nullptr, kEmsFrameBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) {
         ::close(impl_->fd);
         throw std::runtime_error(std::string("EMS frame: ") + std::strerror(errno));
     }
     impl_->frameBase = static_cast<std::uint8_t*>(base);
     if (direct && pages > 0) {
-        void* board = mmap(nullptr, static_cast<std::size_t>(pages) * kEmsPageBytes, PROT_READ | PROT_WRITE,
-                           MAP_SHARED, impl_->fd, 0);
+        void* board = mmap(nullptr, static_cast<std::size_t>(pages) * kEmsPageBytes,
+                           PROT_READ | PROT_WRITE, MAP_SHARED, impl_->fd, 0);
         if (board != MAP_FAILED) impl_->board = static_cast<std::uint8_t*>(board);
     }
 }
 
 RamEmsDriver::~RamEmsDriver() {
     munmap(impl_->frameBase, kEmsFrameBytes);
-    if (impl_->board != nullptr) munmap(impl_->board, static_cast<std::size_t>(impl_->totalPages) * kEmsPageBytes);
+    if (impl_->board != nullptr)
+        munmap(impl_->board, static_cast<std::size_t>(impl_->totalPages) * kEmsPageBytes);
     ::close(impl_->fd);
 }
 
-std::uint8_t RamEmsDriver::status() { return ems::kOk; }
+std::uint8_t RamEmsDriver::status() {
+    return ems::kOk;
+}
 
 std::uint8_t RamEmsDriver::pageFrame(std::uint16_t& segment) {
     segment = impl_->frameSegment;
@@ -117,28 +120,32 @@ std::uint8_t RamEmsDriver::map(std::uint16_t handle, std::uint16_t logical, std:
             return ems::kHardwareFailure;
         }
     }
-    if (handle == 0 || handle > kMaxHandles || !impl_->handleOpen[handle]) return ems::kInvalidHandle;
+    if (handle == 0 || handle > kMaxHandles || !impl_->handleOpen[handle])
+        return ems::kInvalidHandle;
     if (physical > 3) return ems::kPhysicalPageOutOfRange;
     const auto& owned = impl_->handles[handle];
     std::uint8_t* target = impl_->frameBase + physical * kEmsPageBytes;
     if (logical == 0xFFFF) {
         // Unmapping (an EMS 4.0 extension) leaves a private page in the window.
-        void* r = mmap(target, kEmsPageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        void* r = mmap(target, kEmsPageBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         return r == MAP_FAILED ? ems::kInternalError : ems::kOk;
     }
     if (logical >= owned.size()) return ems::kLogicalPageOutOfRange;
     off_t offset = static_cast<off_t>(owned[logical]) * kEmsPageBytes;
-    void* r = mmap(target, kEmsPageBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, impl_->fd, offset);
+    void* r = mmap(target, kEmsPageBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, impl_->fd,
+                   offset);
     return r == MAP_FAILED ? ems::kInternalError : ems::kOk;
 }
 
 std::uint8_t RamEmsDriver::deallocate(std::uint16_t handle) {
-    if (handle == 0 || handle > kMaxHandles || !impl_->handleOpen[handle]) return ems::kInvalidHandle;
+    if (handle == 0 || handle > kMaxHandles || !impl_->handleOpen[handle])
+        return ems::kInvalidHandle;
     for (std::uint16_t p : impl_->handles[handle]) {
         impl_->pageUsed[p] = false;
         // Give the memory back and make the page read as zero the next time it is handed out.
-        fallocate(impl_->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(p) * kEmsPageBytes,
-                  kEmsPageBytes);
+        fallocate(impl_->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                  static_cast<off_t>(p) * kEmsPageBytes, kEmsPageBytes);
     }
     impl_->handles[handle].clear();
     impl_->handleOpen[handle] = false;
@@ -150,10 +157,15 @@ std::uint8_t RamEmsDriver::version(std::uint8_t& bcd) {
     return ems::kOk;
 }
 
-std::uint8_t* RamEmsDriver::frame() { return impl_->frameBase; }
+std::uint8_t* RamEmsDriver::frame() {
+    return impl_->frameBase;
+}
 
-std::uint8_t* RamEmsDriver::directPages(std::uint16_t handle, std::uint16_t logical, std::uint16_t count) {
-    if (impl_->board == nullptr || handle == 0 || handle > kMaxHandles || !impl_->handleOpen[handle]) return nullptr;
+std::uint8_t* RamEmsDriver::directPages(std::uint16_t handle, std::uint16_t logical,
+                                        std::uint16_t count) {
+    if (impl_->board == nullptr || handle == 0 || handle > kMaxHandles ||
+        !impl_->handleOpen[handle])
+        return nullptr;
     const auto& owned = impl_->handles[handle];
     if (count == 0 || logical + count > owned.size()) return nullptr;
     // The pages must lie side by side on the board.

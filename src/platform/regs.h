@@ -11,9 +11,15 @@ struct Regs {
     std::uint16_t cx = 0;
     std::uint16_t dx = 0;
 
-    static constexpr std::uint8_t low(std::uint16_t r) { return static_cast<std::uint8_t>(r & 0xFF); }
-    static constexpr std::uint8_t high(std::uint16_t r) { return static_cast<std::uint8_t>(r >> 8); }
-    static constexpr void setLow(std::uint16_t& r, std::uint8_t v) { r = static_cast<std::uint16_t>((r & 0xFF00) | v); }
+    static constexpr std::uint8_t low(std::uint16_t r) {
+        return static_cast<std::uint8_t>(r & 0xFF);
+    }
+    static constexpr std::uint8_t high(std::uint16_t r) {
+        return static_cast<std::uint8_t>(r >> 8);
+    }
+    static constexpr void setLow(std::uint16_t& r, std::uint8_t v) {
+        r = static_cast<std::uint16_t>((r & 0xFF00) | v);
+    }
     static constexpr void setHigh(std::uint16_t& r, std::uint8_t v) {
         r = static_cast<std::uint16_t>((r & 0x00FF) | (v << 8));
     }

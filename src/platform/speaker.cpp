@@ -42,7 +42,8 @@ void Speaker::update() {
     std::uint32_t previous = soundingHz_.load(std::memory_order_relaxed);
     if (hz == previous) return;
     std::uint64_t now = clock_.nowMicros();
-    if (previous != 0 && now > toneStart_) events_.push_back(ToneEvent{previous, toneStart_, now - toneStart_});
+    if (previous != 0 && now > toneStart_)
+        events_.push_back(ToneEvent{previous, toneStart_, now - toneStart_});
     toneStart_ = now;
     soundingHz_.store(hz, std::memory_order_relaxed);
 }

@@ -54,7 +54,8 @@ public:
     std::uint8_t read(std::uint16_t segment, std::uint16_t offset);
     void write(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
     // A run of writes to consecutive offsets, with the same effect as byte writes.
-    void writeBlock(std::uint16_t segment, std::uint16_t offset, std::span<const std::uint8_t> bytes);
+    void writeBlock(std::uint16_t segment, std::uint16_t offset,
+                    std::span<const std::uint8_t> bytes);
 
     void out(std::uint16_t port, std::uint8_t value);
     std::uint8_t in(std::uint16_t port);

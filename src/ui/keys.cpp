@@ -88,7 +88,8 @@ std::optional<KeyEvent> rawMouse(System& system) {
     platform::Mouse& mouse = system.machine.mouse();
     if (mouse.takePresses(platform::MouseButton::Left) > 0) return makeEvent(keycode::kEnter, 0, 0);
     if (mouse.takePresses(platform::MouseButton::Middle) > 0) return makeEvent(keycode::kEsc, 0, 0);
-    if (mouse.takePresses(platform::MouseButton::Right) > 0) return makeEvent(keycode::kSlash, 0, 0);
+    if (mouse.takePresses(platform::MouseButton::Right) > 0)
+        return makeEvent(keycode::kSlash, 0, 0);
     const platform::MouseMotion m = mouse.takeMotion();
     const int h = m.horizontal;
     const int v = m.vertical;
@@ -139,15 +140,24 @@ std::optional<KeyEvent> rawStream(System& system) {
     }
     ++keys.position;
     switch (c) {
-        case '~': return makeEvent(keycode::kEnter, 0, 0);
-        case '!': return makeEvent(keycode::kEnd, 0, 0);
-        case '@': return makeEvent(keycode::kHome, 0, 0);
-        case '^': return makeEvent(keycode::kEsc, 0, 0);
-        case '/': return makeEvent(keycode::kSlash, 0, 0);
-        case '+': return makeEvent(0x482B, 0, 0);
-        case '-': return makeEvent(0x502D, 0, 0);
-        case '(': return makeEvent(0x4B28, 0, 0);
-        case ')': return makeEvent(0x4D29, 0, 0);
+        case '~':
+            return makeEvent(keycode::kEnter, 0, 0);
+        case '!':
+            return makeEvent(keycode::kEnd, 0, 0);
+        case '@':
+            return makeEvent(keycode::kHome, 0, 0);
+        case '^':
+            return makeEvent(keycode::kEsc, 0, 0);
+        case '/':
+            return makeEvent(keycode::kSlash, 0, 0);
+        case '+':
+            return makeEvent(0x482B, 0, 0);
+        case '-':
+            return makeEvent(0x502D, 0, 0);
+        case '(':
+            return makeEvent(0x4B28, 0, 0);
+        case ')':
+            return makeEvent(0x4D29, 0, 0);
         case '*':
             keys.source = StreamSource::CommandLine;
             keys.position = 0;
@@ -167,7 +177,8 @@ std::optional<KeyEvent> rawStream(System& system) {
             }
             return std::nullopt;
         }
-        default: return makeEvent(c, 0, 0);
+        default:
+            return makeEvent(c, 0, 0);
     }
 }
 
@@ -255,7 +266,9 @@ std::uint16_t keyIndex(std::uint8_t scan) {
     return key::kOther;
 }
 
-std::uint64_t inputGeneration(System& system) { return system.machine.input().generation(); }
+std::uint64_t inputGeneration(System& system) {
+    return system.machine.input().generation();
+}
 
 void waitForInput(System& system, std::uint64_t seenGeneration) {
     system.machine.waitForInput(seenGeneration, std::nullopt);

@@ -75,8 +75,8 @@ enum class StreamSource : std::uint8_t { None, CommandLine, Macro };
 
 struct KeyInput {
     StreamSource source = StreamSource::None;
-    int macroDigit = 0;        // the slot when playing a macro (0 = the tenth slot)
-    std::size_t position = 0;  // index of the next character in the source
+    int macroDigit = 0;            // the slot when playing a macro (0 = the tenth slot)
+    std::size_t position = 0;      // index of the next character in the source
     std::uint32_t abortCount = 0;  // pollAbort's running amount
 
     bool streamActive() const { return source != StreamSource::None; }

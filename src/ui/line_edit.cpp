@@ -24,7 +24,8 @@ constexpr std::uint8_t kScanEnd = 0x4F;
 // The edit is drawn plainly; the user's attribute comes back however the edit ends.
 class PlainAttribute {
 public:
-    explicit PlainAttribute(Settings& settings) : settings_(settings), saved_(settings.textAttribute()) {
+    explicit PlainAttribute(Settings& settings)
+        : settings_(settings), saved_(settings.textAttribute()) {
         settings_.setTextAttribute(0);
     }
     ~PlainAttribute() { settings_.setTextAttribute(saved_); }
@@ -47,7 +48,9 @@ struct Field {
 
     void draw() {
         moveTo(0);
-        drawChars(system, std::string_view(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(length)),
+        drawChars(system,
+                  std::string_view(reinterpret_cast<const char*>(text.data()),
+                                   static_cast<std::size_t>(length)),
                   length);
     }
 
@@ -73,7 +76,8 @@ KeyEvent lineEdit(System& system, std::span<std::uint8_t> buffer, int length) {
 
     // The cursor starts at the first zero or blank; an initial text is cut behind it.
     int index = 0;
-    while (index < length && buffer[static_cast<std::size_t>(index)] != 0 && buffer[static_cast<std::size_t>(index)] != ' ')
+    while (index < length && buffer[static_cast<std::size_t>(index)] != 0 &&
+           buffer[static_cast<std::size_t>(index)] != ' ')
         ++index;
     for (int i = index + 1; i < length; ++i) buffer[static_cast<std::size_t>(i)] = 0;
     field.draw();

@@ -35,7 +35,9 @@ constexpr int kMarkerPels = 40;
 constexpr int kHelpY = 16;
 
 // Menus use the 8-row font on the CGA modes and the 14-row font elsewhere.
-void selectMenuFont(System& system) { system.fonts.currentFont = system.display.modeCode <= 6 ? 1 : 0; }
+void selectMenuFont(System& system) {
+    system.fonts.currentFont = system.display.modeCode <= 6 ? 1 : 0;
+}
 
 // Clears screen line 13 and draws the mouse marker bar on it.
 void drawMarker(System& system, int markerX) {

@@ -13,8 +13,12 @@ namespace talven {
 
 namespace {
 
-void quitNo(System&) { abortToView(); }
-void quitYes(System& system) { exitProgram(system); }
+void quitNo(System&) {
+    abortToView();
+}
+void quitYes(System& system) {
+    exitProgram(system);
+}
 
 constexpr MenuNode kQuitNo{"", "No, do not exit at this time", {}, quitNo};
 constexpr MenuNode kQuitYes{"", "Yes, Exit TALVEN", {}, quitYes};
@@ -30,14 +34,18 @@ constexpr MenuNode kType{"", "Enter text on screen, Select active font", {}, nul
 constexpr MenuNode kScan{"", "Read/write image data from CANON IX-12", {}, nullptr};
 constexpr MenuNode kVersion{"", "Display current version of TALVEN.", {}, nullptr};
 
-constexpr std::array<const MenuNode*, 9> kRootItems{&kFile,  &kEnvirn, &kPrint,   &kImage, &kDraw,
+constexpr std::array<const MenuNode*, 9> kRootItems{&kFile, &kEnvirn, &kPrint,   &kImage, &kDraw,
                                                     &kType, &kScan,   &kVersion, &kQuit};
-constexpr MenuNode kRoot{"FILE    ENVIRN  PRINT   IMAGE   DRAW    TYPE    SCAN    VERSION QUIT", "", kRootItems,
-                         nullptr};
+constexpr MenuNode kRoot{"FILE    ENVIRN  PRINT   IMAGE   DRAW    TYPE    SCAN    VERSION QUIT", "",
+                         kRootItems, nullptr};
 
 }  // namespace
 
-const MenuNode& rootMenu() { return kRoot; }
-const MenuNode& quitMenu() { return kQuit; }
+const MenuNode& rootMenu() {
+    return kRoot;
+}
+const MenuNode& quitMenu() {
+    return kQuit;
+}
 
 }  // namespace talven

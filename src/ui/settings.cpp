@@ -31,14 +31,14 @@ Settings::Settings() {
 
 std::span<std::uint8_t, Settings::kMacroSlotBytes> Settings::macroSlot(int digit) {
     std::size_t index = digit == 0 ? 9 : static_cast<std::size_t>(std::clamp(digit, 1, 9) - 1);
-    return std::span<std::uint8_t, kMacroSlotBytes>(&image_[kMacroSlotsOffset + index * kMacroSlotBytes],
-                                                    kMacroSlotBytes);
+    return std::span<std::uint8_t, kMacroSlotBytes>(
+        &image_[kMacroSlotsOffset + index * kMacroSlotBytes], kMacroSlotBytes);
 }
 
 std::span<const std::uint8_t, Settings::kMacroSlotBytes> Settings::macroSlot(int digit) const {
     std::size_t index = digit == 0 ? 9 : static_cast<std::size_t>(std::clamp(digit, 1, 9) - 1);
-    return std::span<const std::uint8_t, kMacroSlotBytes>(&image_[kMacroSlotsOffset + index * kMacroSlotBytes],
-                                                          kMacroSlotBytes);
+    return std::span<const std::uint8_t, kMacroSlotBytes>(
+        &image_[kMacroSlotsOffset + index * kMacroSlotBytes], kMacroSlotBytes);
 }
 
 std::vector<std::string_view> Settings::repairLoaded() {

@@ -68,7 +68,7 @@ std::span<const std::uint8_t> textBytes(std::string_view text) {
 // One line of text as it goes onto the screen: drawn cell by cell at the text cursor, and
 // reported to the trace as a whole from the pel where it started.
 class ScreenLine {
-  public:
+public:
     explicit ScreenLine(System& system) : system_(system) {}
     ScreenLine(const ScreenLine&) = delete;
     ScreenLine& operator=(const ScreenLine&) = delete;
@@ -96,7 +96,7 @@ class ScreenLine {
         bytes_.clear();
     }
 
-  private:
+private:
     System& system_;
     std::vector<std::uint8_t> bytes_;
     int x_ = 0;

@@ -17,7 +17,8 @@ void sweep(System& system, int fromHz, int toHz, int stepHz) {
     platform::Machine& m = system.machine;
     m.out(0x43, 0xB6);  // channel 2, low byte then high byte, square wave
     for (int hz = fromHz;; hz += stepHz) {
-        const auto divisor = static_cast<std::uint16_t>(platform::kTimerInputHz / static_cast<std::uint32_t>(hz));
+        const auto divisor =
+            static_cast<std::uint16_t>(platform::kTimerInputHz / static_cast<std::uint32_t>(hz));
         m.out(0x61, static_cast<std::uint8_t>(m.in(0x61) | 0x03));
         m.out(0x42, static_cast<std::uint8_t>(divisor & 0xFF));
         m.out(0x42, static_cast<std::uint8_t>(divisor >> 8));
@@ -29,8 +30,12 @@ void sweep(System& system, int fromHz, int toHz, int stepHz) {
 
 }  // namespace
 
-void blip(System& system) { sweep(system, 240, 750, 30); }
+void blip(System& system) {
+    sweep(system, 240, 750, 30);
+}
 
-void blop(System& system) { sweep(system, 630, 150, -30); }
+void blop(System& system) {
+    sweep(system, 630, 150, -30);
+}
 
 }  // namespace talven

@@ -33,7 +33,8 @@ TEST(PageStoreGeometry, LengthFollowsBlocksEmsAndWidth) {
         {20, 4096, 1024, 148, 32, 4736},
     };
     for (const GeometryCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.blocks << " blocks, " << c.emsKB << " KB EMS, " << c.rowBytes);
+        SCOPED_TRACE(testing::Message()
+                     << c.blocks << " blocks, " << c.emsKB << " KB EMS, " << c.rowBytes);
         TestSystem t(TestSystemOptions{c.blocks, 8192, c.rowBytes, {}});
         if (c.emsKB > 0) {
             ASSERT_TRUE(t.allocateEms(c.emsKB));
@@ -50,7 +51,8 @@ TEST(PageStoreCursor, OutOfRangeBandsFallBackToLastConventionalBlock) {
     PageStore& page = t.page();
     page.primaryBand = 2;
     std::uint8_t* last = page.mapPrimary();
-    for (std::int16_t band : {std::int16_t{-1}, static_cast<std::int16_t>(page.bandCount()), std::int16_t{500}}) {
+    for (std::int16_t band :
+         {std::int16_t{-1}, static_cast<std::int16_t>(page.bandCount()), std::int16_t{500}}) {
         page.primaryBand = band;
         EXPECT_EQ(page.mapPrimary(), last) << band;
         EXPECT_EQ(page.primaryBand, band);
@@ -232,7 +234,8 @@ TEST(PageStoreErase, LeavesOnlyTheStripeInTheLastRows) {
             page.secondaryBand = static_cast<std::int16_t>(r / page.rowsPerBand());
             const std::uint8_t* row = page.mapSecondary() + (r % page.rowsPerBand()) * rowBytes;
             const bool inStripe = r >= page.pageRows - stripeRows;
-            const bool anySet = std::any_of(row, row + rowBytes, [](std::uint8_t b) { return b != 0; });
+            const bool anySet =
+                std::any_of(row, row + rowBytes, [](std::uint8_t b) { return b != 0; });
             ASSERT_EQ(anySet, inStripe) << "row " << r;
         }
         page.secondaryBand = static_cast<std::int16_t>(page.bandCount() - 1);

@@ -220,8 +220,10 @@ protected:
             }
             // The socket may belong to a server another test started on the same number at
             // the same moment: ours must still run and answer.
-            while (xvfb_->running() && fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
-                if (tool({"xdotool", "getdisplaygeometry"}, 2s).exitCode == 0 && xvfb_->running()) return true;
+            while (xvfb_->running() && fs::exists(socket) &&
+                   std::chrono::steady_clock::now() < deadline) {
+                if (tool({"xdotool", "getdisplaygeometry"}, 2s).exitCode == 0 && xvfb_->running())
+                    return true;
                 std::this_thread::sleep_for(50ms);
             }
             xvfb_.reset();  // another server took the number meanwhile, or it did not come up

@@ -16,7 +16,7 @@ namespace {
 struct Unwind {};  // what a handler throws, standing in for the system's own unwinds
 
 class DosCritical : public DosTest {
-  protected:
+protected:
     void SetUp() override {
         DosTest::SetUp();
         writeHostFile(root_ / "DATA.BIN", "0123456789");
@@ -162,7 +162,7 @@ TEST_F(DosCritical, WithoutAHandlerTheCallFailsWithTheDosError) {
 }
 
 class DosMissingDrive : public DosCritical {
-  protected:
+protected:
     DosConfig config() {
         DosConfig config = DosTest::config();
         config.drives.push_back({'A', floppy_});

@@ -19,7 +19,7 @@ namespace talven::platform::testing {
 namespace {
 
 class DosFind : public DosTest {
-  protected:
+protected:
     void SetUp() override {
         DosTest::SetUp();
         writeHostFile(root_ / "a.pcx", "aaaa");
@@ -125,7 +125,7 @@ void setModified(const std::filesystem::path& path, time_t when) {
 
 // Puts the process into a time zone far from UTC while it lives, so that local time shows.
 class TimeZone {
-  public:
+public:
     explicit TimeZone(const char* zone) {
         if (const char* old = std::getenv("TZ")) saved_ = old;
         ::setenv("TZ", zone, 1);
@@ -142,7 +142,7 @@ class TimeZone {
     TimeZone(const TimeZone&) = delete;
     TimeZone& operator=(const TimeZone&) = delete;
 
-  private:
+private:
     std::optional<std::string> saved_;
 };
 

@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint16_t kImageParagraphs = 16 + 4096;  // prefix and the default 64 KB image
 
 class DosMemory : public ::testing::Test {
-  protected:
+protected:
     explicit DosMemory(std::uint32_t kilobytes = 640) : dos_(config(kilobytes), breakSignal_) {}
 
     static DosConfig config(std::uint32_t kilobytes) {
@@ -159,7 +159,7 @@ TEST_F(DosMemory, MemoryIsReachableOnlyInsideOneAllocatedBlock) {
 }
 
 class DosMemoryOfOneMegabyte : public DosMemory {
-  protected:
+protected:
     DosMemoryOfOneMegabyte() : DosMemory(1024) {}
 };
 

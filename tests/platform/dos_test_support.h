@@ -20,7 +20,7 @@ namespace talven::platform::testing {
 
 // A directory under the host's temporary directory, removed with everything in it.
 class TempDirectory {
-  public:
+public:
     TempDirectory() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "talven-dos-XXXXXX").string();
@@ -35,7 +35,7 @@ class TempDirectory {
     TempDirectory& operator=(const TempDirectory&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
@@ -59,7 +59,7 @@ inline std::set<std::string> hostNames(const std::filesystem::path& directory) {
 }
 
 class DosTest : public ::testing::Test {
-  protected:
+protected:
     DosTest() : root_(temp_.path() / "drive-c") { std::filesystem::create_directories(root_); }
     void SetUp() override { dos_ = std::make_unique<Dos>(config(), breakSignal_); }
 

@@ -27,23 +27,27 @@ std::string rtrim(std::string s) {
 
 TEST(HeadlessRun, PlaysTheCommandLineAndSaysFarewell) {
     std::random_device rd;
-    const auto dir = std::filesystem::temp_directory_path() / ("talven-run-" + std::to_string(rd()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("talven-run-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     const auto log = dir / "text.log";
     const auto pbm = dir / "page.pbm";
     const auto png = dir / "screen.png";
 
     // Q opens the QUIT menu, Y leaves.
-    const auto r = test::runProgram({TALVEN_BINARY_DIR "/talven", "--headless", "--ems", "off", "--drive", "C=" + dir.string(),
-                                     "--text-log", log.string(), "--dump-page", pbm.string(), "--screenshot",
-                                     png.string(), "QY"});
+    const auto r =
+        test::runProgram({TALVEN_BINARY_DIR "/talven", "--headless", "--ems", "off", "--drive",
+                          "C=" + dir.string(), "--text-log", log.string(), "--dump-page",
+                          pbm.string(), "--screenshot", png.string(), "QY"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "\r\nThank you for using TALVEN\r\nThanks!\r\n");
 
     std::vector<std::string> lines;
     std::istringstream text(slurp(log));
     for (std::string line; std::getline(text, line);) lines.push_back(rtrim(line));
-    auto has = [&](const std::string& wanted) { return std::find(lines.begin(), lines.end(), wanted) != lines.end(); };
+    auto has = [&](const std::string& wanted) {
+        return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+    };
     EXPECT_TRUE(has("0 0 FILE    ENVIRN  PRINT   IMAGE   DRAW    TYPE    SCAN    VERSION QUIT"));
     EXPECT_TRUE(has("0 16 Load, save, merge, and list files"));
     EXPECT_TRUE(has("0 0 NO      YES"));
@@ -67,7 +71,8 @@ TEST(HeadlessRun, PlaysTheCommandLineAndSaysFarewell) {
 }
 
 TEST(HeadlessRun, RefusesBadOptionsWithAMessage) {
-    const auto r = test::runProgram({TALVEN_BINARY_DIR "/talven", "--headless", "--adapter", "mda"});
+    const auto r =
+        test::runProgram({TALVEN_BINARY_DIR "/talven", "--headless", "--adapter", "mda"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("unknown adapter 'mda'"), std::string::npos);
 }

@@ -18,7 +18,8 @@ class TempDir {
 public:
     TempDir() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("talven-start-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("talven-start-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
@@ -43,7 +44,8 @@ platform::MachineConfig configFor(const TempDir& dir, std::string tail = "") {
 
 void writeConfig(const TempDir& dir, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(dir.path() / "CONFIG.TN", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 constexpr char kMemoryError[] = "\r\nMemory allocation error - Job cancelled\r\n";
@@ -51,7 +53,8 @@ constexpr char kFarewell[] = "\r\nThank you for using TALVEN\r\nThanks!\r\n";
 
 // Conventional memory that leaves exactly n page blocks after the image, stack and work area.
 std::uint32_t conventionalForBlocks(int blocks) {
-    const std::uint32_t bytes = 256 + 65536 + 8192 + 57344 + static_cast<std::uint32_t>(blocks) * 32768 + 16 * 1024;
+    const std::uint32_t bytes =
+        256 + 65536 + 8192 + 57344 + static_cast<std::uint32_t>(blocks) * 32768 + 16 * 1024;
     return bytes / 1024;
 }
 
@@ -163,7 +166,8 @@ TEST(StartUp, QuestionMarkSelectsTheCgaTwoColourMode) {
     TempDir dir;
     Settings configured;
     configured.setDisplayCode(0x12);
-    writeConfig(dir, std::vector<std::uint8_t>(configured.bytes().begin(), configured.bytes().end()));
+    writeConfig(dir,
+                std::vector<std::uint8_t>(configured.bytes().begin(), configured.bytes().end()));
     struct Case {
         const char* tail;
         std::uint8_t code;
@@ -198,7 +202,8 @@ TEST(StartUp, CtrlBreakReturnsToTheRootMenuWithThePageIntact) {
     // The root strip is drawn again, after a blop.
     const auto log = engine.textLog();
     bool rootShown = false;
-    for (std::size_t i = before; i < log.size(); ++i) rootShown |= log[i].text.rfind("FILE    ENVIRN", 0) == 0;
+    for (std::size_t i = before; i < log.size(); ++i)
+        rootShown |= log[i].text.rfind("FILE    ENVIRN", 0) == 0;
     EXPECT_TRUE(rootShown);
     const auto tones = engine.machine().speaker().takeEvents();
     ASSERT_FALSE(tones.empty());

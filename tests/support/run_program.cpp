@@ -11,7 +11,8 @@ extern char** environ;
 
 namespace talven::test {
 
-ProgramResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment,
+ProgramResult runProgram(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnvironment,
                          std::chrono::seconds timeout) {
     ProgramResult result;
     int outPipe[2];
@@ -46,7 +47,8 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::vector
     int open = 2;
     bool killed = false;
     while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             killed = true;

@@ -13,7 +13,8 @@ struct ProgramResult {
     std::string err;
 };
 
-ProgramResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment = {},
+ProgramResult runProgram(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnvironment = {},
                          std::chrono::seconds timeout = std::chrono::seconds(60));
 
 }  // namespace talven::test

@@ -8,7 +8,8 @@ namespace talven::test {
 namespace {
 std::filesystem::path freshDirectory() {
     std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("talven-test-" + std::to_string(rd()) + std::to_string(rd()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("talven-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -33,7 +34,8 @@ TestSystem::TestSystem(TestSystemOptions options) {
     system_->settings.setRowBytes(options.rowBytes);
     for (int i = 0; i < options.blocks; ++i) {
         blocks_.emplace_back(kBandBytes, 0xA5);
-        system_->page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800), blocks_.back().data());
+        system_->page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800),
+                               blocks_.back().data());
     }
     system_->page.recomputeLength();
 }

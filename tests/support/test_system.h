@@ -16,8 +16,8 @@ struct TestSystemOptions {
     int blocks = 3;
     std::optional<std::uint32_t> emsKB;  // built-in EMS of this size; nothing for none
     std::uint16_t rowBytes = 128;
-    std::filesystem::path driveC;      // default: a fresh temporary directory
-    bool emsDirect = false;            // the page store maps EMS bands through the frame
+    std::filesystem::path driveC;  // default: a fresh temporary directory
+    bool emsDirect = false;        // the page store maps EMS bands through the frame
 };
 
 // Thrown by the idle hook: a test read a key that was never given.

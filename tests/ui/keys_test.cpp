@@ -41,10 +41,11 @@ std::vector<std::uint16_t> drain(System& system) {
 
 TEST(KeyIndex, FollowsTheScanCodeTable) {
     const std::pair<std::uint8_t, std::uint16_t> cases[] = {
-        {0x01, key::kEsc},     {0x1C, key::kEnter},     {0x4B, key::kLeft},      {0x51, key::kPgDn},
-        {0x35, key::kSlash},   {0x34, key::kDot},       {0x3B, key::kF1},        {0x44, key::kF10},
-        {0x77, key::kCtrlHome}, {0x76, key::kCtrlPgDn}, {0x84, key::kCtrlPgUp},  {0x00, key::kNoScan},
-        {0x1E, key::kOther},   {0x85, key::kOther},
+        {0x01, key::kEsc},      {0x1C, key::kEnter},    {0x4B, key::kLeft},
+        {0x51, key::kPgDn},     {0x35, key::kSlash},    {0x34, key::kDot},
+        {0x3B, key::kF1},       {0x44, key::kF10},      {0x77, key::kCtrlHome},
+        {0x76, key::kCtrlPgDn}, {0x84, key::kCtrlPgUp}, {0x00, key::kNoScan},
+        {0x1E, key::kOther},    {0x85, key::kOther},
     };
     for (auto [scan, index] : cases) EXPECT_EQ(keyIndex(scan), index) << int(scan);
 }
@@ -59,7 +60,10 @@ struct StreamCase {
 TEST(KeystrokeStream, EscapesAndChaining) {
     const std::vector<StreamCase> cases = {
         {"plain letters and Enter", "FR~", {}, {'F', 'R', 0x1C0D}},
-        {"escape characters", "!@^/+-()", {}, {0x4F00, 0x4700, 0x011B, 0x352F, 0x482B, 0x502D, 0x4B28, 0x4D29}},
+        {"escape characters",
+         "!@^/+-()",
+         {},
+         {0x4F00, 0x4700, 0x011B, 0x352F, 0x482B, 0x502D, 0x4B28, 0x4D29}},
         {"chain to slot 2", "A;2", {{2, "BC"}}, {'A', 'B', 'C'}},
         {"chain to the tenth slot", "A;0", {{0, "Z"}}, {'A', 'Z'}},
         {"chain through two slots", ";1", {{1, "X;2"}, {2, "Y"}}, {'X', 'Y'}},
@@ -110,11 +114,12 @@ TEST(KeystrokeStream, TypedKeysComeBeforeTheStream) {
 TEST(KeystrokeStream, WaitEscapeConsumesOneCharacterKey) {
     TestSystem t;
     setCommandLine(t.system(), "A?B");
-    t.machine().keyboard().push(0x4800);  // Up: no character, ignored by the wait
-    t.machine().keyboard().push(0x2D78);  // x: ends the wait, consumed
+    t.machine().keyboard().push(0x4800);          // Up: no character, ignored by the wait
+    t.machine().keyboard().push(0x2D78);          // x: ends the wait, consumed
     EXPECT_EQ(readKey(t.system()).code, 0x4800);  // typed keys first...
     EXPECT_EQ(readKey(t.system()).code, 0x2D78);
-    EXPECT_EQ(drain(t.system()), (std::vector<std::uint16_t>{'A'}));  // ...then the wait has nothing
+    EXPECT_EQ(drain(t.system()),
+              (std::vector<std::uint16_t>{'A'}));  // ...then the wait has nothing
 }
 
 TEST(KeystrokeStream, EscDuringWaitOrPauseStopsTheStreamAndAbortsToView) {
@@ -180,8 +185,8 @@ TEST(KeypadRepeat, HeldKeyBecomesOneFastEvent) {
     TestSystem t;
     for (int i = 0; i < 6; ++i) t.machine().keyboard().push(0x4B00);
     t.machine().keyboard().push(0x4D00);
-    t.machine().keyboard().push(0x1E61);  // a
-    t.machine().keyboard().push(0x1E61);  // a letter repeats are not merged
+    t.machine().keyboard().push(0x1E61);         // a
+    t.machine().keyboard().push(0x1E61);         // a letter repeats are not merged
     t.machine().keyboard().setShiftFlags(0x22);  // Num Lock bit and left Shift
     KeyEvent e = readKey(t.system());
     EXPECT_EQ(e.code, 0x4B00);
@@ -204,9 +209,9 @@ struct MotionCase {
 
 TEST(MouseKeys, MotionAndButtonsBecomeKeys) {
     const MotionCase cases[] = {
-        {5, 0, 0x4D00, 3, 0},   {12, 0, 0x4D00, 0, 0},  {20, 0, 0x4D00, 4, 0},   {-9, 3, 0x4B00, 0, 0},
-        {0, -20, 0x4800, 0, 3}, {0, 5, 0x5000, 3, 0},   {0, 10, 0x5000, 0, 0},   {3, -7, 0x4800, 3, 0},
-        {-8, 8, 0x4B00, 3, 0},
+        {5, 0, 0x4D00, 3, 0},  {12, 0, 0x4D00, 0, 0},  {20, 0, 0x4D00, 4, 0},
+        {-9, 3, 0x4B00, 0, 0}, {0, -20, 0x4800, 0, 3}, {0, 5, 0x5000, 3, 0},
+        {0, 10, 0x5000, 0, 0}, {3, -7, 0x4800, 3, 0},  {-8, 8, 0x4B00, 3, 0},
     };
     for (const MotionCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h << "," << c.v);

@@ -32,7 +32,9 @@ constexpr std::uint16_t kHome = 0x4700;
 constexpr std::uint16_t kEnd = 0x4F00;
 constexpr std::uint16_t kDelete = 0x5300;
 constexpr std::uint16_t kBackspace = 0x0E08;
-constexpr std::uint16_t ch(char c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint16_t ch(char c) {
+    return static_cast<std::uint8_t>(c);
+}
 
 // A blop is a downward sweep ending at 150 Hz, a tone no blip has.
 int countBlops(platform::Machine& m) {
@@ -53,7 +55,12 @@ TEST(LineEdit, EditingKeys) {
         {"left at the start blops", "A", 8, {kHome, kLeft, kEnter}, "A", 1},
         {"right stops at the end of the text", "AB", 8, {kRight, kEnter}, "AB", 1},
         // Waiting repeats of a keypad key are one event: three Rights move once.
-        {"held right moves once", "AB", 8, {kHome, kRight, kRight, kRight, ch('x'), kEnter}, "Ax", 0},
+        {"held right moves once",
+         "AB",
+         8,
+         {kHome, kRight, kRight, kRight, ch('x'), kEnter},
+         "Ax",
+         0},
         {"end clears the whole field", "ABC", 8, {kEnd, ch('Q'), kEnter}, "Q", 0},
         {"the field never grows past its length", "ABC", 3, {ch('D'), kEnter}, "ABC", 1},
         {"a key without a character stores zero", "ABC", 8, {kHome, 0x4800, kEnter}, "", 0},

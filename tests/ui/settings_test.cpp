@@ -13,8 +13,8 @@ TEST(Settings, DefaultsSitAtTheirOffsets) {
     EXPECT_EQ(std::memcmp(b.data(), "QZT", 3), 0);
     EXPECT_EQ(std::memcmp(&b[15], "HELP.TN\0", 8), 0);
     const std::pair<std::size_t, std::uint8_t> bytes[] = {
-        {6, 0}, {11, 0}, {12, 0}, {79, 8}, {83, 1}, {88, 1}, {90, 1}, {91, 128}, {92, 0}, {94, 0},
-        {751, 0}, {824, 0}, {834, 0}, {837, 1},
+        {6, 0},    {11, 0}, {12, 0}, {79, 8},  {83, 1},  {88, 1},  {90, 1},
+        {91, 128}, {92, 0}, {94, 0}, {751, 0}, {824, 0}, {834, 0}, {837, 1},
     };
     for (auto [offset, value] : bytes) EXPECT_EQ(b[offset], value) << offset;
     EXPECT_EQ(s.rowBytes(), 128);
