@@ -3,13 +3,18 @@
 // virtual PC. Operations take the system by reference; no state lives anywhere else, so two
 // systems can run side by side.
 
+#include "codecs/codec_state.h"
 #include "core/page_store.h"
 #include "core/startup.h"
 #include "display/display_state.h"
 #include "draw/fonts.h"
+#include "draw/pointer_state.h"
+#include "files/browser_state.h"
 #include "files/file_state.h"
 #include "platform/machine.h"
 #include "ui/keys.h"
+#include "ui/option_state.h"
+#include "ui/picker_state.h"
 #include "ui/settings.h"
 #include "ui/text_output.h"
 
@@ -29,6 +34,11 @@ struct System {
     TextCursor text;
     KeyInput keys;
     FileState files;
+    BrowserState browser;
+    PointerState pointer;
+    OptionState options;
+    PickerState picker;
+    CodecState codec;
 };
 
 }  // namespace talven

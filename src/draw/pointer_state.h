@@ -1,0 +1,8 @@
+#pragma once
+// The pointer, its hand images and the range being selected.
+
+namespace talven {
+
+struct PointerState {};
+
+}  // namespace talven
