@@ -25,6 +25,11 @@ constexpr MenuNode kQuitYes{"", "Yes, Exit TALVEN", {}, quitYes};
 constexpr std::array<const MenuNode*, 2> kQuitItems{&kQuitNo, &kQuitYes};
 constexpr MenuNode kQuit{"NO      YES", "Exit to operating system", kQuitItems, nullptr};
 
+constexpr MenuNode kBreakpointOff{"", "Turn off breakpoint", {}, nullptr};
+constexpr std::array<const MenuNode*, 1> kBreakpointItems{&kBreakpointOff};
+constexpr MenuNode kBreakpoint{"0", "Set debug INT 3 breakpoints (true hackers only)",
+                               kBreakpointItems, nullptr};
+
 constexpr MenuNode kFile{"", "Load, save, merge, and list files", {}, nullptr};
 constexpr MenuNode kEnvirn{"", "TALVEN Environment and optional features", {}, nullptr};
 constexpr MenuNode kPrint{"", "Print a Picture to a Disk file or a Printer", {}, nullptr};

@@ -8,5 +8,7 @@ namespace talven {
 const MenuNode& rootMenu();
 // The QUIT menu (NO / YES), also opened by F10 in view mode.
 const MenuNode& quitMenu();
+// The breakpoint menu, opened by Ctrl-B in view mode.
+const MenuNode& breakpointMenu();
 
 }  // namespace talven
