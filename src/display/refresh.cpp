@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "core/system.h"
+#include "ui/text_output.h"
 
 namespace talven {
 
@@ -23,6 +25,8 @@ constexpr int kGeniusLowerLines = 496;
 constexpr std::uint16_t kGeniusLowerSegment = 0xB800;
 constexpr std::uint8_t kAmdekFirstField = 0xC8;
 constexpr std::uint8_t kAmdekSecondField = 0xCB;
+constexpr int kFileNameX = 80;
+constexpr int kFileNameAboveFoot = 12;
 
 // Pels 0, 2, 4 and 6 of a byte (bits 7, 5, 3, 1) as a four-bit value.
 constexpr std::array<std::uint8_t, 256> kEvenPels = [] {
@@ -206,6 +210,20 @@ void clampWindow(DisplayState& d) {
     }
 }
 
+// View mode's N key: the name of the last file opened, near the foot of the screen. The text
+// cursor is left where it was, so that a redraw in the middle of a prompt does not move it.
+void showFileName(System& system) {
+    const DisplayState& d = system.display;
+    const auto& name = system.files.lastFileName;
+    if (!d.showName || name[0] == 0) return;
+    const auto length = static_cast<int>(std::find(name.begin(), name.end(), 0) - name.begin());
+    const TextCursor saved = system.text;
+    setTextCursor(system, kFileNameX, d.bankLines * d.banks - kFileNameAboveFoot);
+    drawChars(system, std::string_view(reinterpret_cast<const char*>(name.data()), name.size()),
+              length);
+    system.text = saved;
+}
+
 }  // namespace
 
 void refreshWindow(System& system) {
@@ -221,9 +239,7 @@ void refreshWindow(System& system) {
         refresh.magnified();
     } else {
         refresh.normal();
-        // FIXME: the file name of view mode is not drawn yet: when `showName` is set and
-        // `lastFileName` is not empty, its text (up to the zero within 64 bytes) belongs at
-        // pel x = 80, line y = bankLines × banks − 12, through the text output of the panels.
+        showFileName(system);
     }
 }
 

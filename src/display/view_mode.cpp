@@ -1,8 +1,14 @@
+// View mode: the resting state between commands. Every key ends with a redraw of the window,
+// which also wipes whatever a key left on the screen (the greeting, a panel, the grid).
+
 #include "display/view_mode.h"
+
+#include <cstdint>
 
 #include "core/system.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
+#include "display/view_moves.h"
 #include "ui/keys.h"
 #include "ui/menu_loop.h"
 #include "ui/menu_tree.h"
@@ -12,35 +18,176 @@
 namespace talven {
 
 namespace {
+
 constexpr char kGreeting[] = "\r\nPress the \"/\" key to return to menu\r\n";
+constexpr int kGreetingX = 64;
+constexpr int kGreetingY = 32;
+
+constexpr std::uint16_t kF2 = key::kF1 + 1;
+constexpr std::uint16_t kF3 = key::kF1 + 2;
+constexpr std::uint16_t kF4 = key::kF1 + 3;
+constexpr std::uint16_t kF5 = key::kF1 + 4;
+constexpr std::uint16_t kF6 = key::kF1 + 5;
+constexpr std::uint16_t kF7 = key::kF1 + 6;
+constexpr std::uint16_t kF8 = key::kF1 + 7;
+constexpr std::uint16_t kF9 = key::kF1 + 8;
+
+constexpr std::uint16_t kAltT = 0x1400;
+constexpr std::uint16_t kAltZ = 0x2C00;
+constexpr std::uint16_t kAltL = 0x2600;
+constexpr std::uint16_t kCtrlB = 0x3002;
+
+// A letter hot key: its key position and its character, in either case or with Ctrl. A
+// character from the keystroke stream has no key position and counts by its character alone;
+// the Alt forms have no character and do not count.
+struct LetterKey {
+    std::uint8_t scan;
+    char letter;  // upper case
+};
+constexpr LetterKey kImageKey{0x17, 'I'};
+constexpr LetterKey kReadKey{0x13, 'R'};
+constexpr LetterKey kSaveKey{0x1F, 'S'};
+constexpr LetterKey kMergeKey{0x32, 'M'};
+constexpr LetterKey kNameKey{0x31, 'N'};
+
+bool isLetter(const KeyEvent& key, LetterKey letter) {
+    const std::uint8_t c = key.character();
+    const bool letterCharacter = c == static_cast<std::uint8_t>(letter.letter) ||
+                                 c == static_cast<std::uint8_t>(letter.letter + 0x20) ||
+                                 c == static_cast<std::uint8_t>(letter.letter - 0x40);
+    return letterCharacter && (key.scan() == letter.scan || key.scan() == 0);
 }
 
-// FIXME: the window moves, the position keys and the hot keys into commands.
+// N toggles the file name whatever the shift keys: any key on its position, Alt-N included.
+bool isNameKey(const KeyEvent& key) {
+    return key.scan() == kNameKey.scan || (key.scan() == 0 && isLetter(key, kNameKey));
+}
+
+// FIXME: the commands below are written elsewhere and not in yet; until they are, their keys
+// show the not-installed panel. Each stand-in names the call that replaces it.
+// F1: showViewModeHelp (ui/help.h), the help viewer on the view-mode keys.
+void viewModeHelp(System& system) {
+    notInstalled(system);
+}
+// F3 and F4: cycleBorder and cyclePalette (display/display_commands.h).
+void borderKey(System& system) {
+    notInstalled(system);
+}
+void paletteKey(System& system) {
+    notInstalled(system);
+}
+// F5 and F6: cgaHighRow and cgaMedRow (display/display_commands.h), the CGA High and CGA Med
+// rows of the video list.
+void cgaHighKey(System& system) {
+    notInstalled(system);
+}
+void cgaMediumKey(System& system) {
+    notInstalled(system);
+}
+// Alt-T: TYPE. Alt-Z: FAT BITS. Alt-L: DRAW LINE.
+void typeKey(System& system) {
+    notInstalled(system);
+}
+void fatBitsKey(System& system) {
+    notInstalled(system);
+}
+void drawLineKey(System& system) {
+    notInstalled(system);
+}
+// I: the IMAGE alteration list. R, S, M: FILE READ, SAVE and MERGE.
+void imageListKey(System& system) {
+    notInstalled(system);
+}
+void readKeyCommand(System& system) {
+    notInstalled(system);
+}
+void saveKeyCommand(System& system) {
+    notInstalled(system);
+}
+void mergeKeyCommand(System& system) {
+    notInstalled(system);
+}
+
+// One key of view mode, apart from the redraw that follows every key.
+void viewModeKey(System& system, const KeyEvent& key) {
+    if (viewMoveKey(system, key)) return;
+    switch (key.index) {
+        case key::kEsc:
+            blip(system);
+            blop(system);
+            resumeMenu();
+        case key::kEnter:
+            blip(system);
+            blop(system);
+            return;
+        case key::kSlash:
+        case kF9:
+            enterRootMenu();
+        case key::kF1:
+            blip(system);
+            viewModeHelp(system);
+            return;
+        case kF3:
+            borderKey(system);
+            return;
+        case kF4:
+            paletteKey(system);
+            return;
+        case kF5:
+            cgaHighKey(system);
+            abortToView();
+        case kF6:
+            cgaMediumKey(system);
+            abortToView();
+        case key::kF10:
+            runMenu(system, quitMenu(), 0);
+            abortToView();
+        case kF2:
+        case kF7:
+        case kF8:
+        case key::kDot:
+            return;
+        default:
+            break;
+    }
+    switch (key.code) {
+        case kAltT:
+            typeKey(system);
+            return;
+        case kAltZ:
+            fatBitsKey(system);
+            return;
+        case kAltL:
+            drawLineKey(system);
+            return;
+        case kCtrlB:
+            runMenu(system, breakpointMenu(), 0);
+            abortToView();
+        default:
+            break;
+    }
+    if (isNameKey(key)) {
+        system.display.showName = !system.display.showName;
+    } else if (isLetter(key, kImageKey)) {
+        imageListKey(system);
+    } else if (isLetter(key, kReadKey)) {
+        readKeyCommand(system);
+    } else if (isLetter(key, kSaveKey)) {
+        saveKeyCommand(system);
+    } else if (isLetter(key, kMergeKey)) {
+        mergeKeyCommand(system);
+    }
+}
+
+}  // namespace
+
 void viewMode(System& system) {
     refreshWindow(system);
-    setTextCursor(system, 64, 32, 64);
+    setTextCursor(system, kGreetingX, kGreetingY, kGreetingX);
     showText(system, kGreeting);
     system.text.leftMargin = 0;
     for (;;) {
-        const KeyEvent e = readKey(system);
-        switch (e.index) {
-            case key::kSlash:
-            case key::kF1 + 8:  // F9
-                enterRootMenu();
-            case key::kEsc:
-                blip(system);
-                blop(system);
-                resumeMenu();
-            case key::kEnter:
-                blip(system);
-                blop(system);
-                break;
-            case key::kF10:
-                runMenu(system, quitMenu(), 0);
-                abortToView();
-            default:
-                break;
-        }
+        viewModeKey(system, readKey(system));
         refreshWindow(system);
     }
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/dos.h"
+
 namespace talven {
 
 // Paths of up to 63 characters and a zero; the buffer is longer because it is also the edit
@@ -12,6 +14,15 @@ namespace talven {
 inline constexpr std::size_t kFileSpecPathBytes = 64;
 inline constexpr std::size_t kEditBufferBytes = 80;
 inline constexpr std::size_t kDirBytes = 64;
+
+// A save written through a file of its own: the target keeps its old contents until the new
+// ones are complete. `temporary` is the file being written; it is the target itself when the
+// target did not exist before (there is nothing to lose then).
+struct PendingSave {
+    bool active = false;
+    std::array<char, kFileSpecPathBytes> target{};     // zero-terminated full path
+    std::array<char, kFileSpecPathBytes> temporary{};  // zero-terminated full path
+};
 
 struct FileState {
     std::uint16_t currentFile = 0;  // 0: no file open
@@ -21,6 +32,8 @@ struct FileState {
     std::array<char, kDirBytes> workDir{};  // "\" and the directory, zero-terminated
     char startDrive = 'C';
     std::array<char, kDirBytes> startDir{};
+    platform::FindRecord searchRecord;  // the directory-search record of findFirst/findNext
+    PendingSave save;
 };
 
 }  // namespace talven

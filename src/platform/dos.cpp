@@ -320,8 +320,15 @@ void Dos::removeCharacterDevice(std::string_view name) {
     list.erase(std::remove(list.begin(), list.end(), upper), list.end());
 }
 
+void Dos::setCallHook(DosCallHook* hook) {
+    impl_->callHook = hook;
+}
+
 DosResult<std::uint16_t> Dos::deviceInformation(std::uint16_t handle) {
     impl_->breakSignal.check();
+    if (impl_->callHook != nullptr) {
+        if (auto answer = impl_->callHook->deviceInformation(handle)) return *answer;
+    }
     const Impl::OpenFile* file = impl_->handle(handle);
     if (file == nullptr) return {0, DosError::InvalidHandle};
     if (file->device) return {file->deviceWord, DosError::None};
@@ -332,6 +339,9 @@ DosResult<std::uint16_t> Dos::deviceInformation(std::uint16_t handle) {
 
 DosResult<std::uint8_t> Dos::outputStatus(std::uint16_t handle) {
     impl_->breakSignal.check();
+    if (impl_->callHook != nullptr) {
+        if (auto answer = impl_->callHook->outputStatus(handle)) return *answer;
+    }
     if (impl_->handle(handle) == nullptr) return {0, DosError::InvalidHandle};
     return {0xFF, DosError::None};  // devices here never keep a writer waiting; files are ready
 }

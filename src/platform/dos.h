@@ -34,6 +34,7 @@ enum class DosError : std::uint16_t {
     InvalidAccess = 12,
     InvalidDrive = 15,
     CurrentDirectory = 16,
+    NotSameDevice = 17,
     NoMoreFiles = 18,
     WriteProtect = 19,
     NotReady = 21,
@@ -135,6 +136,20 @@ struct ProcessExit {
     int code = 0;
 };
 
+// A resident program's hook on interrupt 21h, as one that chains the DOS vector: it sees the
+// calls below before DOS does, and either answers one (a value) or lets DOS go on with it
+// (nothing). A hook may answer with handle numbers of its own; DOS never gives those out.
+class DosCallHook {
+public:
+    virtual ~DosCallHook() = default;
+    // Function 3Dh: the path as the caller gave it, and AL.
+    virtual std::optional<DosResult<std::uint16_t>> open(std::string_view path,
+                                                         std::uint8_t accessMode) = 0;
+    virtual std::optional<DosError> close(std::uint16_t handle) = 0;  // 3Eh
+    virtual std::optional<DosResult<std::uint16_t>> deviceInformation(std::uint16_t handle) = 0;
+    virtual std::optional<DosResult<std::uint8_t>> outputStatus(std::uint16_t handle) = 0;
+};
+
 class Dos {
 public:
     Dos(DosConfig config, BreakSignal& breakSignal);
@@ -169,6 +184,12 @@ public:
     DosResult<std::uint32_t> seek(std::uint16_t handle, std::int32_t offset, SeekOrigin origin);
     DosError close(std::uint16_t handle);
     DosError remove(std::string_view path);
+    // Function 56h: gives a file a new name, in its directory or another one of the same drive
+    // (NotSameDevice otherwise). Unlike DOS, which refuses a new name that exists, an existing
+    // file of that name is replaced in one step, as the host's rename does, so that a file can
+    // be rewritten safely through a temporary one; a read-only file or a directory of the new
+    // name is refused with AccessDenied. Directories themselves are not renamed.
+    DosError rename(std::string_view from, std::string_view to);
 
     // IOCTL functions 4400h (device information word) and 4407h (output status, FFh ready).
     DosResult<std::uint16_t> deviceInformation(std::uint16_t handle);
@@ -177,6 +198,9 @@ public:
     // Character devices that open by name in any directory, with or without an extension.
     void addCharacterDevice(std::string name);
     void removeCharacterDevice(std::string_view name);
+    // Puts a hook in front of open, close and the two IOCTL queries (nullptr takes it out). The
+    // hook is not owned and must stay alive while it is set.
+    void setCallHook(DosCallHook* hook);
 
     // ---- Directory search (functions 4Eh and 4Fh) and free space (function 36h).
     DosError findFirst(std::string_view pattern, std::uint8_t attributes, FindRecord& record);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 
 #include "platform/dos_impl.h"
@@ -61,6 +62,9 @@ Attempt<Dos::Impl::Located> Dos::Impl::locate(const Target& target, const std::s
 
 DosResult<std::uint16_t> Dos::open(std::string_view path, std::uint8_t accessMode) {
     impl_->breakSignal.check();
+    if (impl_->callHook != nullptr) {
+        if (auto answer = impl_->callHook->open(path, accessMode)) return *answer;
+    }
     const std::uint8_t mode = accessMode & kAccessBits;
     if (mode > access::kReadWrite) return {0, DosError::InvalidAccess};
     DosResult<Impl::Target> parsed = impl_->parseTarget(path);
@@ -257,6 +261,9 @@ DosResult<std::uint32_t> Dos::seek(std::uint16_t handle, std::int32_t offset, Se
 
 DosError Dos::close(std::uint16_t handle) {
     impl_->breakSignal.check();
+    if (impl_->callHook != nullptr) {
+        if (auto answer = impl_->callHook->close(handle)) return *answer;
+    }
     if (impl_->handle(handle) == nullptr) return DosError::InvalidHandle;
     impl_->handles[handle].reset();
     return DosError::None;
@@ -282,6 +289,54 @@ DosError Dos::remove(std::string_view path) {
         return NoValue{};
     };
     return impl_->attempt<NoValue>(target.drive, DiskOperation::Change, removeEntry).error;
+}
+
+DosError Dos::rename(std::string_view from, std::string_view to) {
+    impl_->breakSignal.check();
+    DosResult<Impl::Target> parsedFrom = impl_->parseTarget(from);
+    if (!parsedFrom.ok()) return parsedFrom.error;
+    DosResult<Impl::Target> parsedTo = impl_->parseTarget(to);
+    if (!parsedTo.ok()) return parsedTo.error;
+    const Impl::Target& source = parsedFrom.value;
+    const Impl::Target& destination = parsedTo.value;
+    if (source.drive != destination.drive) return DosError::NotSameDevice;
+    if (impl_->deviceFor(source.name) || impl_->deviceFor(destination.name) ||
+        namesDirectory(source.name) || namesDirectory(destination.name)) {
+        return DosError::AccessDenied;
+    }
+    const std::optional<std::string> sourceName = normalizeDosName(source.name);
+    if (!sourceName) return DosError::FileNotFound;
+    const std::optional<std::string> destinationName = normalizeDosName(destination.name);
+    if (!destinationName) return DosError::AccessDenied;
+
+    const auto renameEntry = [&]() -> Attempt<NoValue> {
+        Attempt<Impl::Located> found = impl_->locate(source, *sourceName, DiskOperation::Change);
+        if (!found.ok()) return found.failure;
+        if (!found.value.entry) return DosError::FileNotFound;
+        if (found.value.entry->directory) return DosError::AccessDenied;
+        const std::filesystem::path oldHost = found.value.directory / found.value.entry->hostName;
+
+        Attempt<Impl::Located> target =
+            impl_->locate(destination, *destinationName, DiskOperation::Change);
+        if (!target.ok()) return target.failure;
+        // A new name that exists keeps its host name (whatever its case) and is replaced; a
+        // new one takes the upper-case 8.3 name.
+        std::filesystem::path newHost = target.value.directory / *destinationName;
+        if (const std::optional<HostEntry>& existing = target.value.entry) {
+            newHost = target.value.directory / existing->hostName;
+            if (existing->directory) return DosError::AccessDenied;
+            if (newHost != oldHost && isReadOnlyHostFile(newHost)) return DosError::AccessDenied;
+        }
+        if (newHost != oldHost && ::rename(oldHost.c_str(), newHost.c_str()) != 0) {
+            return hostFailure(errno, DiskOperation::Change);
+        }
+        // Handles open on the file go on under its new name.
+        for (std::optional<Impl::OpenFile>& file : impl_->handles) {
+            if (file && !file->device && file->hostPath == oldHost) file->hostPath = newHost;
+        }
+        return NoValue{};
+    };
+    return impl_->attempt<NoValue>(source.drive, DiskOperation::Change, renameEntry).error;
 }
 
 }  // namespace talven::platform

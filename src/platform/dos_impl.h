@@ -224,6 +224,7 @@ struct Dos::Impl {
     std::map<char, Drive> drives;
     char currentDrive = 'C';
     std::vector<std::string> devices;  // upper case; "NUL" first, always there
+    DosCallHook* callHook = nullptr;   // a resident program's, seeing calls first
     std::array<std::optional<OpenFile>, kHandles> handles;
     CriticalErrorHandler criticalHandler;
     bool inCriticalHandler = false;

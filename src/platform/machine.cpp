@@ -1,9 +1,19 @@
 #include "platform/machine.h"
 
+#include <cstdlib>
+
+#include "platform/tnems_ems_client.h"
+
 namespace talven::platform {
 
 namespace {
 constexpr std::string_view kEmsDeviceName = "EMMXXXX0";
+}
+
+std::optional<std::string> tnemsAddressFromEnvironment() {
+    const char* value = std::getenv(kTnemsDriverVariable);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
 }
 
 Machine::Machine(MachineConfig config)
@@ -13,13 +23,26 @@ Machine::Machine(MachineConfig config)
       mouse_(break_, input_, config.mouse),
       video_(config.adapter),
       speaker_(clock_) {
+    if (config.tnemsAddress) {
+        if (std::unique_ptr<TnemsEmsClient> tnems = TnemsEmsClient::connect(*config.tnemsAddress)) {
+            // tnems answers the device check through its hook on DOS calls, not as a device.
+            tnemsHook_ = &tnems->deviceHook();
+            dos_->setCallHook(tnemsHook_);
+            ems_ = std::move(tnems);
+            return;
+        }
+    }
     if (config.emsKB)
         installEms(std::make_unique<RamEmsDriver>(*config.emsKB, 0xE000, config.emsDirect));
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+    dos_->setCallHook(nullptr);
+}
 
 void Machine::installEms(std::unique_ptr<EmsDriver> driver) {
+    dos_->setCallHook(nullptr);
+    tnemsHook_ = nullptr;
     dos_->removeCharacterDevice(kEmsDeviceName);
     ems_ = std::move(driver);
     if (ems_) dos_->addCharacterDevice(std::string(kEmsDeviceName));

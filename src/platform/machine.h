@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/break_signal.h"
@@ -23,11 +24,18 @@
 
 namespace talven::platform {
 
+// The value of TALVEN_EMS_DRIVER, the variable tnems sets for the command it runs.
+std::optional<std::string> tnemsAddressFromEnvironment();
+
 struct MachineConfig {
     DosConfig dos;
     Adapter adapter = Adapter::Vga;
     std::optional<std::uint32_t> emsKB = 4096;  // nothing: no EMS driver installed
     bool emsDirect = true;                      // the built-in driver offers its pages in place
+    // Under tnems, the address its "interrupt 67h vector" names (TALVEN_EMS_DRIVER in the
+    // environment, by default). When a driver answers there, it and its device hook take the
+    // place of the built-in driver, whatever `emsKB` says; otherwise the built-in one stays.
+    std::optional<std::string> tnemsAddress = tnemsAddressFromEnvironment();
     ClockMode clock = ClockMode::Real;
     bool mouse = true;
 };
@@ -51,8 +59,10 @@ public:
 
     // Interrupt 67h: the driver behind it, or nullptr when none is installed.
     EmsDriver* ems() { return ems_.get(); }
-    // Replaces the driver (a disk-based one, or none); the "EMMXXXX0" device follows.
+    // Replaces the driver (another one, or none); the "EMMXXXX0" device follows.
     void installEms(std::unique_ptr<EmsDriver> driver);
+    // True when the driver is a tnems's, reached through its socket.
+    bool emsUnderTnems() const { return tnemsHook_ != nullptr; }
 
     // I/O ports: the speaker and timer, the interrupt controller and the display adapter.
     void out(std::uint16_t port, std::uint8_t value);
@@ -87,6 +97,7 @@ private:
     Speaker speaker_;
     Debugger debugger_;
     std::unique_ptr<EmsDriver> ems_;
+    DosCallHook* tnemsHook_ = nullptr;  // owned by the driver in ems_
     std::uint32_t endOfInterrupts_ = 0;
     ScreenTextTrace screenTextTrace_;
 };

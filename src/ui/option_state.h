@@ -1,8 +1,40 @@
 #pragma once
-// The options kept outside the settings record (not saved): line width, dot application mode, fill pattern, range indicator style, Mandelbrot colour shift and dither.
+// The options kept outside the settings record: they last until the program ends and are never
+// saved. Their menu commands (Part 2.7) share the confirmation of the settings record's options;
+// the drawing, pointer and Mandelbrot code read them here.
+
+#include <cstdint>
 
 namespace talven {
 
-struct OptionState {};
+// How a range being selected is marked on the screen (ENVIRN CONFIG RANGE, Part 4.1).
+enum class RangeIndicator : std::uint8_t {
+    Box,   // the big filled block (the default)
+    Line,  // an outline
+};
+
+struct OptionState {
+    // The ranges of the values the menu commands store.
+    static constexpr int kFillPatterns = 18;   // DRAW SHADE, Part 4.3
+    static constexpr int kApplyModes = 6;      // DRAW APPLY, Part 4.2
+    static constexpr int kMaxPenWidth = 8;     // DRAW WIDTH, Part 4.2
+    static constexpr int kMaxColourShift = 4;  // DRAW MANDEL COLOR, Part 6.1
+
+    // DRAW WIDTH 1 … 8: the pen width in pels; 0 until the user first chooses one.
+    std::uint16_t penWidth = 0;
+    // DRAW APPLY: `ApplyMode` 0 punch, 1 XOR, 2 OR, 3 negative punch, 4 negative XOR,
+    // 5 negative OR.
+    std::uint8_t applyMode = 0;
+    // DRAW SHADE: the current fill pattern, 0 … 17 (0 is solid white).
+    std::uint8_t fillPattern = 0;
+    // ENVIRN CONFIG RANGE BOX / LINE.
+    RangeIndicator rangeIndicator = RangeIndicator::Box;
+    // DRAW MANDEL COLOR 0 … 4: the Mandelbrot colour shift as Part 6.1 applies it, the count
+    // byte being shifted right by this many bits. (Part 2.7's table gives the stored values
+    // 0, 2, 4, 6, 8: the original kept twice the shift, an index into a table of words.)
+    std::uint8_t mandelColourShift = 0;
+    // DRAW MANDEL COLOR DITHER ON / F-Off: the simple dither of one-plane Mandelbrot pictures.
+    bool mandelDither = false;
+};
 
 }  // namespace talven

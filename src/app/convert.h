@@ -1,0 +1,43 @@
+#pragma once
+// talven-convert: batch conversion between the picture formats of the format registry, PBM
+// and PNG, with no window. The picture goes through the same page store, placeBytes, fetchRows
+// and codec handlers as READ and SAVE, on a virtual PC of its own with the page memory
+// start-up would give it; PBM and PNG are read and written on the host side of the page.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talven::app {
+
+struct ConvertOptions {
+    std::filesystem::path input;
+    std::filesystem::path output;
+    std::optional<std::string> from;  // a format-list label, "PBM", "PNG" or an extension
+    std::optional<std::string> to;
+    std::optional<int> widthPels;  // the page width: 1024, 2048, 4096 or 8192
+};
+
+struct ConvertArguments {
+    ConvertOptions options;
+    bool help = false;
+    std::string error;  // empty when the arguments are usable
+};
+
+ConvertArguments parseConvertArguments(const std::vector<std::string>& args);
+std::string convertUsage();
+
+// Where a conversion reports: progress lines for long work and warnings (a picture cut to the
+// page, data that ended early). Each is one line without its end.
+struct ConvertReporter {
+    std::function<void(const std::string&)> progress;
+    std::function<void(const std::string&)> warning;
+};
+
+// Converts; nothing on success, else the one-line reason.
+std::optional<std::string> convertPicture(const ConvertOptions& options,
+                                          const ConvertReporter& reporter = {});
+
+}  // namespace talven::app

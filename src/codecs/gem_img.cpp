@@ -1,0 +1,175 @@
+#include "codecs/gem_img.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "codecs/coding/gem_runs.h"
+#include "codecs/contract/decode_loop.h"
+#include "codecs/contract/fetch_rows.h"
+#include "codecs/contract/io_buffer.h"
+#include "codecs/contract/transfer_window.h"
+#include "core/system.h"
+#include "files/file_access.h"
+
+namespace talven {
+
+namespace {
+
+// Header words (GEM bit image file format).
+constexpr std::size_t kVersion = 0;
+constexpr std::size_t kHeaderWords = 2;
+constexpr std::size_t kPlanes = 4;
+constexpr std::size_t kPatternLength = 6;
+constexpr std::size_t kPelWidth = 8;
+constexpr std::size_t kPelHeight = 10;
+constexpr std::size_t kLineWidth = 12;
+constexpr std::size_t kLines = 14;
+
+constexpr std::uint16_t kWrittenVersion = 1;
+constexpr std::uint16_t kWrittenHeaderWords = kGemHeaderBytes / 2;
+constexpr std::uint16_t kWrittenPatternLength = 2;
+constexpr std::uint16_t kWrittenPelMicrometres = 85;
+constexpr std::uint32_t kMostRows = 0xFFFF;
+constexpr std::uint32_t kMostPlanesInUse = 0xFF;
+
+// What the display shows the planes of a GEM picture with: black, white, and two greys, four
+// times over.
+constexpr std::array<std::uint8_t, 4> kPaletteQuarter = {0x00, 0x07, 0x38, 0x3F};
+
+void storeBe16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
+    bytes[offset] = static_cast<std::uint8_t>(value >> 8);
+    bytes[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
+}
+
+void loadFixedPalette(System& system) {
+    auto& palette = system.codec.palette;
+    for (std::size_t i = 0; i < 16; ++i) palette[i] = kPaletteQuarter[i % kPaletteQuarter.size()];
+    // The overscan register keeps its last value.
+    system.machine.video().setAllPaletteRegisters(palette);
+}
+
+// Decodes one line per call and hands it over in the page's sense, as many times as a vertical
+// replication in front of it asks for; copies that do not fit the output go out on the next
+// calls before another line is decoded. A line that the data ends inside is not placed.
+class GemRowDecoder {
+public:
+    GemRowDecoder(std::uint16_t patternLength, std::size_t rowBytes)
+        : lines_(patternLength), line_(rowBytes) {}
+
+    bool operator()(RowStream& stream) {
+        if (timesLeft_ == 0) {
+            const auto step = lines_.decodeLine(stream.unread(), line_);
+            stream.consumed += step.consumed;
+            if (step.status != coding::GemLineDecoder::Status::LineDone) return false;
+            for (std::uint8_t& b : line_) b = static_cast<std::uint8_t>(~b);
+            timesLeft_ = step.copies;
+            linePos_ = 0;
+        }
+        while (timesLeft_ != 0 && stream.produced < stream.output.size()) {
+            const std::size_t n =
+                std::min(line_.size() - linePos_, stream.output.size() - stream.produced);
+            std::copy_n(line_.begin() + static_cast<std::ptrdiff_t>(linePos_), n,
+                        stream.room().begin());
+            stream.produced += n;
+            linePos_ += n;
+            if (linePos_ == line_.size()) {
+                linePos_ = 0;
+                --timesLeft_;
+            }
+        }
+        return stream.produced != 0;
+    }
+
+private:
+    coding::GemLineDecoder lines_;
+    std::vector<std::uint8_t> line_;
+    std::size_t linePos_ = 0;      // next byte of the line to hand over
+    std::uint16_t timesLeft_ = 0;  // times the line is still to be handed over
+};
+
+}  // namespace
+
+bool gemReadHeader(System& system) {
+    const HeaderView header(
+        std::span<const std::uint8_t>(headerBytes(system)).first(kGemHeaderBytes));
+    // Version 1 and a header length below 256 words.
+    if (header.byte(kVersion) != 0 || header.byte(kVersion + 1) != 1 ||
+        header.byte(kHeaderWords) != 0) {
+        return false;
+    }
+    const std::uint32_t planes = header.be16(kPlanes);
+    const std::uint32_t lineBytes = (std::uint32_t{header.be16(kLineWidth)} + 7) / 8;
+    const std::uint32_t lines = header.be16(kLines);
+    const bool rowPerPlane = planes > 1 && system.settings.colourPlanes() != 1;
+    const std::uint32_t rowBytes = rowPerPlane ? lineBytes : lineBytes * planes;
+    const std::uint32_t rows = rowPerPlane ? lines * planes : lines;
+    // A line of no bytes cannot be decoded, and a line must fit the decoder's output; the rows
+    // must be countable in 16 bits and the planes in the display's plane count.
+    if (rowBytes == 0 || rowBytes > kDecodeOutputLimit || rows > kMostRows ||
+        (rowPerPlane && planes > kMostPlanesInUse)) {
+        return false;
+    }
+
+    CodecState& codec = system.codec;
+    if (rowPerPlane) {
+        system.display.planesInUse = static_cast<std::uint8_t>(planes);
+        loadFixedPalette(system);
+    }
+    codec.fileRowBytes = static_cast<std::uint16_t>(rowBytes);
+    codec.fileRows = static_cast<std::uint16_t>(rows);
+    codec.rowDecoder = [decoder = GemRowDecoder(header.be16(kPatternLength), rowBytes)](
+                           System&, RowStream& stream) mutable { return decoder(stream); };
+    return true;
+}
+
+bool gemWriteHeader(System& system) {
+    CodecState& codec = system.codec;
+    codec.fileRowBytes = windowWidthBytes(codec.window);
+    codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
+    codec.fileRows = windowHeightRows(codec.window);
+    const std::uint8_t planes = std::max<std::uint8_t>(system.display.planesInUse, 1);
+
+    std::array<std::uint8_t, kGemHeaderBytes> header{};
+    storeBe16(header, kVersion, kWrittenVersion);
+    storeBe16(header, kHeaderWords, kWrittenHeaderWords);
+    storeBe16(header, kPlanes, planes);
+    storeBe16(header, kPatternLength, kWrittenPatternLength);
+    storeBe16(header, kPelWidth, kWrittenPelMicrometres);
+    storeBe16(header, kPelHeight, kWrittenPelMicrometres);
+    storeBe16(header, kLineWidth, codec.fileWidth);
+    storeBe16(header, kLines, codec.fileRows);
+    return writeBlock(system, header);
+}
+
+bool gemWriteBody(System& system) {
+    const std::span<std::uint8_t> io = ioBuffer(system);
+    const std::size_t rowBytes = system.codec.fileRowBytes;
+    if (rowBytes == 0) return true;
+    const std::size_t bound = coding::gemRowBound(rowBytes);
+    if (kStagingStart + bound > io.size()) return false;
+    std::size_t out = kStagingStart;
+    auto flush = [&] {
+        const bool ok = out == kStagingStart ||
+                        writeBlock(system, io.subspan(kStagingStart, out - kStagingStart));
+        out = kStagingStart;
+        return ok;
+    };
+    while (const std::optional<std::uint16_t> count = fetchRows(system)) {
+        for (std::size_t at = 0; at + rowBytes <= *count; at += rowBytes) {
+            // Each row is coded on its own, in the file's sense; the fetched row is not needed
+            // again, so it is inverted where it lies.
+            const std::span<std::uint8_t> row = io.subspan(at, rowBytes);
+            for (std::uint8_t& b : row) b = static_cast<std::uint8_t>(~b);
+            if (out + bound > io.size() && !flush()) return false;
+            out += coding::encodeGemRow(row, io.subspan(out)).value_or(0);
+            if (out >= kStagingFlushAt && !flush()) return false;
+        }
+        if (!flush()) return false;
+    }
+    return true;
+}
+
+}  // namespace talven

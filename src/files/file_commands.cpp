@@ -1,0 +1,160 @@
+#include "files/file_commands.h"
+
+#include <string>
+
+#include "codecs/contract/transfer_steps.h"
+#include "core/progress_mark.h"
+#include "core/system.h"
+#include "core/unwinds.h"
+#include "display/refresh.h"
+#include "files/file_access.h"
+#include "ui/keys.h"
+#include "ui/text_output.h"
+
+namespace talven {
+
+namespace {
+
+constexpr int kInfoX = 80;
+constexpr int kInfoY = 16;
+constexpr int kErrorX = 8;
+constexpr int kErrorY = 52;
+// Where the panel's two numbers go: after "Height = " and after "Width = ".
+constexpr std::size_t kHeightDigits = 27;
+constexpr std::size_t kWidthDigits = 46;
+static_assert(kInfoPanelText[kHeightDigits - 2] == '=' && kInfoPanelText[kHeightDigits] == '0' &&
+              kInfoPanelText[kWidthDigits - 2] == '=' && kInfoPanelText[kWidthDigits + 3] == '0');
+
+void putDigits(std::string& text, std::size_t at, std::uint32_t value) {
+    value %= 10000;
+    for (std::size_t i = 4; i-- > 0;) {
+        text[at + i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// The format list; Esc redraws and ends the command.
+const FormatChoice& chooseFormat(System& system, const FileCommandSeams& seams,
+                                 FileCommand command) {
+    const std::optional<std::size_t> position = seams.pickFormat(system, command);
+    if (!position || *position >= kFormatChoices) {
+        refreshWindow(system);
+        endCommand();
+    }
+    return formatList()[*position];
+}
+
+[[noreturn]] void closeAndView(System& system) {
+    closeFile(system);
+    refreshWindow(system);
+    abortToView();
+}
+
+[[noreturn]] void headerError(System& system) {
+    setTextCursor(system, kErrorX, kErrorY, kErrorX);
+    showBox(system, kHeaderErrorText);
+    readKey(system);
+    closeAndView(system);
+}
+
+void showInformation(System& system, bool askKey) {
+    setTextCursor(system, kInfoX, kInfoY, kInfoX);
+    showBox(system, infoPanelText(system.codec.fileRows, system.codec.fileRowBytes, askKey));
+}
+
+[[noreturn]] void runReadingCommand(System& system, const FileCommandSeams& seams,
+                                    FileCommand command) {
+    const Dispatch dispatch = dispatchChoice(system, chooseFormat(system, seams, command));
+    const FormatEntry& entry = formatEntry(dispatch.formatIndex);
+    // FIXME: entries whose codec is not built yet have no readHeader; the command ends here.
+    if (entry.readHeader == nullptr) {
+        refreshWindow(system);
+        endCommand();
+    }
+    const bool fontSlot = dispatch.use == ChoiceUse::FontSlot;
+    if (command == FileCommand::Merge && !fontSlot) {
+        const std::optional<RangeCorners> corners = seams.selectRange(system);
+        if (!corners) endCommand();
+        setWindowCorners(system.codec.window, *corners);
+    } else {
+        setWholePageWindow(system);
+        if (command == FileCommand::Read) refreshWindow(system);
+    }
+    if (!seams.pickFileName(system, entry.tag, BrowserMode::Read)) endCommand();
+    if (command == FileCommand::Read && !fontSlot) {
+        progressReset(system);
+        system.page.erasePage();
+    } else if (command == FileCommand::Merge) {
+        progressReset(system);
+    }
+
+    if (!readFileHeader(system, entry)) headerError(system);
+    showInformation(system, command == FileCommand::Info);
+    if (command == FileCommand::Info) {
+        readKey(system);
+    } else {
+        readFileBody(system, entry);
+    }
+    closeAndView(system);
+}
+
+}  // namespace
+
+std::string_view commandTitle(FileCommand command) {
+    switch (command) {
+        case FileCommand::Read:
+            return kReadTitle;
+        case FileCommand::Merge:
+            return kMergeTitle;
+        case FileCommand::Save:
+            return kSaveTitle;
+        case FileCommand::Info:
+            return kInfoTitle;
+    }
+    return kReadTitle;
+}
+
+std::string infoPanelText(std::uint16_t fileRows, std::uint16_t fileRowBytes, bool askKey) {
+    std::string text = kInfoPanelText;
+    putDigits(text, kHeightDigits, fileRows);
+    putDigits(text, kWidthDigits, 8u * fileRowBytes);
+    if (askKey) text += kInfoKeyText;
+    return text;
+}
+
+void readCommand(System& system, const FileCommandSeams& seams) {
+    runReadingCommand(system, seams, FileCommand::Read);
+}
+
+void mergeCommand(System& system, const FileCommandSeams& seams) {
+    runReadingCommand(system, seams, FileCommand::Merge);
+}
+
+void infoCommand(System& system, const FileCommandSeams& seams) {
+    runReadingCommand(system, seams, FileCommand::Info);
+}
+
+void saveCommand(System& system, const FileCommandSeams& seams) {
+    const Dispatch dispatch =
+        dispatchChoice(system, chooseFormat(system, seams, FileCommand::Save));
+    const FormatEntry& entry = formatEntry(dispatch.formatIndex);
+    const std::optional<RangeCorners> corners = seams.selectRange(system);
+    if (!corners) endCommand();
+    setWindowCorners(system.codec.window, *corners);
+    if (!seams.pickFileName(system, entry.tag, BrowserMode::Write)) endCommand();
+    const SaveGuard guard(system);
+    // A format that cannot be written (or whose writer is not built yet) leaves no file.
+    if (entry.writeHeader == nullptr || entry.writeBody == nullptr) {
+        abandonSave(system);
+        closeFile(system);
+        refreshWindow(system);
+        endCommand();
+    }
+    progressReset(system);
+    // A writer that fails or is aborted leaves what it wrote in the file.
+    writeFileBody(system, entry);
+    commitSave(system);
+    refreshWindow(system);
+}
+
+}  // namespace talven

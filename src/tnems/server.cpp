@@ -1,0 +1,123 @@
+#include "tnems/server.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace tnems {
+
+namespace {
+
+constexpr int kBacklog = 16;
+constexpr std::size_t kMaxClients = 64;
+constexpr const char* kSocketName = "/ems";
+
+std::string makeDirectory() {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / "tnems-XXXXXX").string();
+    // A socket address is short; a long temporary directory gives way to /tmp.
+    if (pattern.size() + std::strlen(kSocketName) >= sizeof(sockaddr_un::sun_path)) {
+        pattern = "/tmp/tnems-XXXXXX";
+    }
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
+}  // namespace
+
+std::unique_ptr<Server> Server::listen(EmsEmulator& ems, DeviceHook& hook, int frameFd,
+                                       PreviousDriver* previous) {
+    std::unique_ptr<Server> server(new Server(ems, hook, frameFd, previous));
+    server->directory_ = makeDirectory();
+    if (server->directory_.empty()) return nullptr;
+    server->address_ = server->directory_ + kSocketName;
+
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    std::memcpy(where.sun_path, server->address_.data(), server->address_.size());
+    server->listener_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (server->listener_ < 0 ||
+        ::bind(server->listener_, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 ||
+        ::listen(server->listener_, kBacklog) != 0) {
+        return nullptr;
+    }
+    return server;
+}
+
+Server::~Server() {
+    for (int c : clients_) ::close(c);
+    if (listener_ >= 0) ::close(listener_);
+    if (!address_.empty()) ::unlink(address_.c_str());
+    if (!directory_.empty()) ::rmdir(directory_.c_str());
+}
+
+bool Server::serveUntil(int wake) {
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds.clear();
+        fds.push_back({wake, POLLIN, 0});
+        fds.push_back({listener_, POLLIN, 0});
+        for (int c : clients_) fds.push_back({c, POLLIN, 0});
+        const int ready = ::poll(fds.data(), fds.size(), -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (fds[0].revents != 0) return true;
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            if ((fds[i].revents & POLLIN) == 0 || !serveOne(fds[i].fd)) drop(fds[i].fd);
+        }
+        if ((fds[1].revents & POLLIN) != 0) acceptOne();
+    }
+}
+
+void Server::acceptOne() {
+    const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) return;
+    if (clients_.size() >= kMaxClients) {
+        ::close(c);
+        return;
+    }
+    clients_.push_back(c);
+}
+
+void Server::drop(int client) {
+    hook_.callerGone(client);
+    ::close(client);
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+}
+
+bool Server::serveOne(int client) {
+    wire::Packet packet{};
+    const std::size_t length = wire::receivePacket(client, packet);
+    if (length == 0) return false;
+    const std::span<const std::uint8_t> in = std::span(packet).first(length);
+
+    wire::Packet reply{};
+    if (wire::isHello(in)) {
+        return wire::sendPacket(client, std::span(reply).first(wire::encodeHelloReply(reply)),
+                                frameFd_);
+    }
+    if (std::optional<Registers> registers = wire::decodeEms(in)) {
+        const Registers out = ems_.call(*registers);
+        return wire::sendPacket(client, std::span(reply).first(wire::encodeEms(reply, out)));
+    }
+    if (std::optional<wire::DosCall> call = wire::decodeDos(in)) {
+        std::optional<wire::DosAnswer> answer = hook_.call(*call, client);
+        if (!answer && previous_ != nullptr) answer = previous_->dos(*call);
+        return wire::sendPacket(client, std::span(reply).first(wire::encodeDosReply(
+                                            reply, answer.value_or(wire::DosAnswer{}))));
+    }
+    return false;  // not a packet of this protocol
+}
+
+}  // namespace tnems

@@ -1,0 +1,60 @@
+#pragma once
+// The list picker: one screen for the lists too long for a menu (video cards, fill patterns,
+// image alterations). A framed header with the list's title, a description line, and a framed
+// grid of up to 36 names in four columns of nine; the cursor keys move a highlight, a letter
+// jumps to the next name that starts with it, Enter chooses and Esc leaves. What an entry does
+// belongs to the list's owner, which gets the chosen entry's index.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "ui/picker_state.h"
+
+namespace talven {
+
+struct System;
+
+inline constexpr int kPickRows = 9;
+inline constexpr int kPickColumns = 4;
+inline constexpr int kMaxPickEntries = kPickRows * kPickColumns;
+inline constexpr std::size_t kPickNameChars = 9;  // what the grid shows of a name
+
+struct ListEntry {
+    std::string_view name;         // at most 9 characters
+    std::string_view description;  // the help line under the header
+};
+
+struct PickList {
+    std::string_view title;  // 20 characters, written into the header's first line
+    std::span<const ListEntry> entries;
+};
+
+// The three lists, in the order the user sees them, and their lengths.
+const PickList& pickList(ListKind kind);
+inline constexpr int kVideoEntryCount = 31;
+inline constexpr int kFillPatternEntryCount = 18;
+inline constexpr int kImageAlterationEntryCount = 36;
+
+// What the picker does after an entry's action returned: show the list again (highlight on
+// the entry just run), or leave (the action's own range selection was abandoned with Esc).
+enum class AfterPick : std::uint8_t { ShowAgain, Leave };
+using PickAction = std::function<AfterPick(System&, int entry)>;
+
+// Shows the list and reads keys until Enter, which records the highlighted entry as `lastPick`
+// and returns its index, or Esc, which redraws the page window and returns nothing.
+std::optional<int> pickEntry(System& system, ListKind kind);
+
+// The command body shared by the list commands: pick, run the action, and show the list again
+// until Esc or until the action asks to leave (or ends the command itself).
+void pickFromList(System& system, ListKind kind, const PickAction& action);
+
+// `index` moved by a cursor key and brought back into a list of `count` entries: a row before
+// the first goes to the last row of the previous column and a row past the last to the first
+// row of the next, columns wrap around, and a place past the list's end backs up to the last
+// entry before it.
+int normalisePick(int column, int row, int count);
+
+}  // namespace talven

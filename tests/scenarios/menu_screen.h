@@ -1,0 +1,98 @@
+#pragma once
+// What the scenario tests read back of the menu: the strip, the highlighted item and the help
+// line last drawn, and the texts drawn since a point of the engine's text log.
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/engine.h"
+
+namespace talven::test {
+
+class ScenarioDir {
+public:
+    ScenarioDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() /
+                ("talven-menu-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScenarioDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScenarioDir(const ScenarioDir&) = delete;
+    ScenarioDir& operator=(const ScenarioDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline platform::MachineConfig scenarioConfig(const ScenarioDir& dir, std::string tail = "") {
+    platform::MachineConfig c;
+    c.dos.drives = {platform::DriveMapping{'C', dir.path()}};
+    c.dos.commandTail = std::move(tail);
+    c.clock = platform::ClockMode::Virtual;
+    c.emsKB.reset();
+    return c;
+}
+
+inline std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The seven solid blocks of the highlight, as the text log gives them (UTF-8).
+inline const std::string kHighlight = [] {
+    std::string s;
+    for (int i = 0; i < 7; ++i) s += "\u2588";
+    return s;
+}();
+
+struct MenuShown {
+    std::string strip;  // without its padding
+    int highlighted = -1;
+    std::string help;  // without its padding
+};
+
+// The menu level as last drawn: the last strip at pel (0, 0), the highlight drawn after it and
+// the help line at pel (0, 16).
+inline MenuShown menuShown(const app::Engine& engine) {
+    MenuShown shown;
+    const auto log = engine.textLog();
+    bool stripFound = false;
+    for (auto it = log.rbegin(); it != log.rend() && !stripFound; ++it) {
+        if (it->y == 16 && it->x == 0 && shown.help.empty() && shown.strip.empty()) {
+            shown.help = rtrim(it->text);
+        } else if (it->y == 0 && it->text == kHighlight && shown.highlighted < 0) {
+            shown.highlighted = it->x / 64;
+        } else if (it->y == 0 && it->x == 0 && it->text != kHighlight) {
+            shown.strip = rtrim(it->text);
+            stripFound = true;
+        }
+    }
+    return shown;
+}
+
+// The texts drawn from log entry `from` on.
+inline std::vector<std::string> textsSince(const app::Engine& engine, std::size_t from) {
+    std::vector<std::string> texts;
+    const auto log = engine.textLog();
+    for (std::size_t i = from; i < log.size(); ++i) texts.push_back(log[i].text);
+    return texts;
+}
+
+inline bool drawnSince(const app::Engine& engine, std::size_t from, const std::string& part) {
+    for (const std::string& text : textsSince(engine, from)) {
+        if (text.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+inline constexpr char kViewModeGreeting[] = "Press the \"/\" key to return to menu";
+inline constexpr char kNotInstalledFirstLine[] = "TALVEN is an evolving program. As such";
+
+}  // namespace talven::test
