@@ -1,6 +1,6 @@
 #pragma once
 // ENVIRN CONFIG DISPLAY: the configuration panel, every printer and miscellaneous option with
-// its text (Part 2.7).
+// its text.
 
 #include <string>
 

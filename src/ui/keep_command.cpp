@@ -30,10 +30,10 @@ std::string fileSpecText(const System& system) {
     return {spec.begin(), end};
 }
 
-// The overwrite question of `createFile` (Part 7.1): true when there is no file of the name in
+// The overwrite question of `createFile`: true when there is no file of the name in
 // `fileSpec` or the user answers Y; false, with the file untouched, when the answer is N.
 // FIXME: once the file layer offers its safe saves (the overwrite question, a temporary file
-// and its commit, Part 7.1), KEEP should use them instead of its own question and temporary.
+// and its commit), KEEP should use them instead of its own question and temporary.
 bool confirmOverwrite(System& system) {
     platform::FindRecord found;
     if (system.machine.dos().findFirst(fileSpecText(system), 0, found) !=

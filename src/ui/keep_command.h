@@ -1,5 +1,5 @@
 #pragma once
-// ENVIRN CONFIG KEEP: the settings record written to CONFIG.TN (Part 2.7).
+// ENVIRN CONFIG KEEP: the settings record written to CONFIG.TN.
 
 namespace talven {
 

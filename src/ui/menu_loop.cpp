@@ -8,6 +8,7 @@
 #include "core/system.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
 #include "ui/tones.h"
@@ -150,6 +151,10 @@ void runMenu(System& system, const MenuNode& node, int index) {
                 case key::kEsc:
                     system.fonts.currentFont = system.fonts.rememberedFont;
                     return;
+                case key::kF1:
+                    showHelp(system, kHelpMenus);
+                    showLevel(system, node, index, markerX);
+                    break;
                 case key::kF10:
                     abortToView();
                 default: {

@@ -1,4 +1,4 @@
-// The whole menu tree of Part 2.1, leaves first, so that every parent refers to children
+// The whole menu tree, leaves first, so that every parent refers to children
 // already defined. Item names live in the parent's strip (item i at column 8 × i); each child
 // carries its own help line. A shared node (ENVIRN SCREEN, TYPE, the colour planes menu, the
 // scanner defaults, QUIT) is one record listed by each of its parents.
@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/memory_commands.h"
 #include "core/startup.h"
 #include "core/unwinds.h"
+#include "display/display_commands.h"
 #include "ui/config_panel.h"
+#include "ui/help.h"
 #include "ui/keep_command.h"
 #include "ui/macro_entry.h"
 #include "ui/option_commands.h"
@@ -31,7 +34,7 @@ void bound(System& system) {
     Command(system, Value);
 }
 
-// Whether a strip holds `count` item names as Part 2.1 lays them out: item i starts at column
+// Whether a strip holds `count` item names as the menu tree lays them out: item i starts at column
 // 8 × i with a non-blank character, names are at most 7 characters, so a blank always
 // separates them, and the last one is not padded.
 constexpr bool stripFits(std::string_view strip, std::size_t count) {
@@ -94,8 +97,7 @@ constexpr MenuNode kBreakpoint =
          "Set debug INT 3 breakpoints (true hackers only)", kBreakItems);
 
 // =============================================================================== /FILE
-// FIXME: READ, SAVE, MERGE, INFO: the file commands of Part 7.3; CHECK: header recognition of
-// Part 7.4.
+// FIXME: READ, SAVE, MERGE, INFO: the file commands; CHECK: header recognition.
 constexpr MenuNode kFileRead = leaf("Load a file from disk into the workspace", commandNotBuiltYet);
 constexpr MenuNode kFileSave = leaf("Write picture information to disk", commandNotBuiltYet);
 constexpr MenuNode kFileMerge =
@@ -111,27 +113,34 @@ constexpr MenuNode kFile = menu("READ    SAVE    MERGE   LIST    INFO    CHECK",
                                 "Load, save, merge, and list files", kFileItems);
 
 // ================================================================= /ENVIRN/CONFIG/VIRT
-// FIXME: setPageWidthCommand(System&, std::uint16_t rowBytes) of core/memory_commands.h, with
-// rowBytes 128, 256, 512, 1024.
 constexpr MenuNode kVirt1024 =
-    leaf("1024 pels width (good for Mac pictures, etc)", commandNotBuiltYet);
-constexpr MenuNode kVirt2048 = leaf("2048 pels wide. 6-3/4 inches at 300 dpi", commandNotBuiltYet);
-constexpr MenuNode kVirt4096 = leaf("4096 pels wide. 13 inches at 300 dpi", commandNotBuiltYet);
-constexpr MenuNode kVirt8192 = leaf("8196 pels wide. 27 inches at 300 dpi", commandNotBuiltYet);
+    leaf("1024 pels width (good for Mac pictures, etc)", bound<setPageWidthCommand, 128>);
+constexpr MenuNode kVirt2048 =
+    leaf("2048 pels wide. 6-3/4 inches at 300 dpi", bound<setPageWidthCommand, 256>);
+constexpr MenuNode kVirt4096 =
+    leaf("4096 pels wide. 13 inches at 300 dpi", bound<setPageWidthCommand, 512>);
+constexpr MenuNode kVirt8192 =
+    leaf("8196 pels wide. 27 inches at 300 dpi", bound<setPageWidthCommand, 1024>);
 
-// FIXME: allocateEmsCommand(System&, std::int16_t kilobytes) of core/memory_commands.h, with
-// 0 (ALL), 128, 256, 512, 1024, 1536, 2048, 3072, 4096; releaseEmsCommand(System&) for UNALLOC.
-constexpr MenuNode kEmsAll = leaf("Automatically Allocate all Available EMS", commandNotBuiltYet);
-constexpr MenuNode kEms128 = leaf("Allocate 128K of EMS memory for paging", commandNotBuiltYet);
-constexpr MenuNode kEms256 = leaf("Allocate 256K of EMS memory for paging", commandNotBuiltYet);
-constexpr MenuNode kEms512 = leaf("Allocate 512K of EMS memory for paging", commandNotBuiltYet);
-constexpr MenuNode kEmsMeg = leaf("Allocate 1 Meg of EMS memory for paging", commandNotBuiltYet);
-constexpr MenuNode kEms1536 =
-    leaf("Allocate 1.5 Megs of EMS memory for paging", commandNotBuiltYet);
-constexpr MenuNode kEms2048 = leaf("Allocate 2 Megs of EMS memory for paging", commandNotBuiltYet);
-constexpr MenuNode kEms3072 = leaf("Allocate 3 Megs of EMS memory for paging", commandNotBuiltYet);
-constexpr MenuNode kEms4096 = leaf("Allocate 4 Megs of EMS memory for paging", commandNotBuiltYet);
-constexpr MenuNode kEmsUnalloc = leaf("Deallocate all EMS memory", commandNotBuiltYet);
+constexpr MenuNode kEmsAll =
+    leaf("Automatically Allocate all Available EMS", bound<allocateEmsCommand, std::int16_t{0}>);
+constexpr MenuNode kEms128 =
+    leaf("Allocate 128K of EMS memory for paging", bound<allocateEmsCommand, std::int16_t{128}>);
+constexpr MenuNode kEms256 =
+    leaf("Allocate 256K of EMS memory for paging", bound<allocateEmsCommand, std::int16_t{256}>);
+constexpr MenuNode kEms512 =
+    leaf("Allocate 512K of EMS memory for paging", bound<allocateEmsCommand, std::int16_t{512}>);
+constexpr MenuNode kEmsMeg =
+    leaf("Allocate 1 Meg of EMS memory for paging", bound<allocateEmsCommand, std::int16_t{1024}>);
+constexpr MenuNode kEms1536 = leaf("Allocate 1.5 Megs of EMS memory for paging",
+                                   bound<allocateEmsCommand, std::int16_t{1536}>);
+constexpr MenuNode kEms2048 =
+    leaf("Allocate 2 Megs of EMS memory for paging", bound<allocateEmsCommand, std::int16_t{2048}>);
+constexpr MenuNode kEms3072 =
+    leaf("Allocate 3 Megs of EMS memory for paging", bound<allocateEmsCommand, std::int16_t{3072}>);
+constexpr MenuNode kEms4096 =
+    leaf("Allocate 4 Megs of EMS memory for paging", bound<allocateEmsCommand, std::int16_t{4096}>);
+constexpr MenuNode kEmsUnalloc = leaf("Deallocate all EMS memory", releaseEmsCommand);
 constexpr std::array<const MenuNode*, 10> kEmsItems{&kEmsAll,  &kEms128,    &kEms256,  &kEms512,
                                                     &kEmsMeg,  &kEms1536,   &kEms2048, &kEms3072,
                                                     &kEms4096, &kEmsUnalloc};
@@ -139,21 +148,19 @@ constexpr MenuNode kEms =
     menu("ALL     128     256     512     MEG     B-1.5M  C-2M    C-3M    D-4M    UNALLOC",
          "Allocate EMS memory for virtual paging", kEmsItems);
 
-// FIXME: memoryPanelCommand(System&) of core/memory_commands.h.
-constexpr MenuNode kVirtDisplay = leaf("Display memory allocation", commandNotBuiltYet);
+constexpr MenuNode kVirtDisplay = leaf("Display memory allocation", memoryPanelCommand);
 constexpr std::array<const MenuNode*, 6> kVirtItems{&kVirt1024, &kVirt2048, &kVirt4096,
                                                     &kVirt8192, &kEms,      &kVirtDisplay};
 constexpr MenuNode kVirt = menu("1024    2048    4096    8192    EMS     DISPLAY",
                                 "Virtual Page width and Page dataset", kVirtItems);
 
 // ====================================================================== /ENVIRN/SCREEN
-// FIXME: videoListCommand(System&) of display/display_commands.h.
-constexpr MenuNode kScreenVideo = leaf("Select a Video Screen Mode", commandNotBuiltYet);
+constexpr MenuNode kScreenVideo = leaf("Select a Video Screen Mode", videoListCommand);
 // Shared by ENVIRN SCREEN COLOR, ENVIRN CONFIG SCREEN COLOR and DRAW MANDEL COLOR PLANES.
-// FIXME: colourPlanesCommand(System&, std::uint8_t planes) of display/display_commands.h,
-// with 1 and 4.
-constexpr MenuNode kPlanes1 = leaf("One color Plane (black and white)", commandNotBuiltYet);
-constexpr MenuNode kPlanes4 = leaf("Four color Planes - 16 colors", commandNotBuiltYet);
+constexpr MenuNode kPlanes1 =
+    leaf("One color Plane (black and white)", bound<colourPlanesCommand, std::uint8_t{1}>);
+constexpr MenuNode kPlanes4 =
+    leaf("Four color Planes - 16 colors", bound<colourPlanesCommand, std::uint8_t{4}>);
 constexpr std::array<const MenuNode*, 2> kPlanesItems{&kPlanes1, &kPlanes4};
 constexpr MenuNode kPlanes = menu("1       4", "COLOR Planes for EGA and VGA", kPlanesItems);
 // Shared by ENVIRN and ENVIRN CONFIG.
@@ -221,7 +228,7 @@ constexpr MenuNode kParityIgnore = leaf("Set parity to IGNORE with 7 data bits a
 constexpr std::array<const MenuNode*, 3> kParityItems{&kParityNone, &kParityEven, &kParityIgnore};
 constexpr MenuNode kParity = menu("N,8,1   E,7,1   I,7,1", "Set printer Parity", kParityItems);
 
-// FIXME: the serial port initialisation of Part 9.1.
+// FIXME: the serial port initialisation.
 constexpr MenuNode kComInit =
     leaf("Initialize printer port to correct Baud and Parity", commandNotBuiltYet);
 constexpr MenuNode kCom1 = leaf("All output will go to COM1:", bound<selectPrinterPort, 3>);
@@ -342,8 +349,8 @@ constexpr MenuNode kEnvirn =
     menu("CONFIG  SCREEN  MACROS  ERASE", "TALVEN Environment and optional features", kEnvirnItems);
 
 // ============================================================================== /PRINT
-// FIXME: the print commands of Part 9.1 (PRINTER, FILE, each opening the print submenu) and the
-// CAPCard commands of Part 9.6.
+// FIXME: the print commands (PRINTER, FILE, each opening the print submenu) and the
+// CAPCard commands.
 constexpr MenuNode kPrintPrinter = leaf("Print to a printer", commandNotBuiltYet);
 constexpr MenuNode kPrintFile = leaf("Print to a disk file", commandNotBuiltYet);
 constexpr MenuNode kCapRange = leaf("Specify a range", commandNotBuiltYet);
@@ -361,7 +368,7 @@ constexpr MenuNode kPrint =
 
 // =============================================================================== /TYPE
 // Shared by the root menu and DRAW TEXT.
-// FIXME: TYPE: the typing command of Part 4.4.
+// FIXME: TYPE: the typing command.
 constexpr MenuNode kTypeType = leaf("Enter text", commandNotBuiltYet);
 
 constexpr MenuNode kFont0 = leaf("Select Font 0 as active font", bound<selectTextFont, 0>);
@@ -407,8 +414,8 @@ constexpr MenuNode kType =
     menu("TYPE    FONT    SCALE   COLOR", "Enter text on screen, Select active font", kTypeItems);
 
 // =============================================================================== /DRAW
-// FIXME: LINE, ELLIPSE, BOX, POINT: the drawing commands of Part 4.2; SHADE: the fill pattern
-// list of Parts 2.6 and 4.3 (its entries end in selectFillPattern).
+// FIXME: LINE, ELLIPSE, BOX, POINT: the drawing commands; SHADE: the fill pattern
+// list (its entries end in selectFillPattern).
 constexpr MenuNode kDrawLine = leaf("Draw a line", commandNotBuiltYet);
 constexpr MenuNode kDrawEllipse = leaf("Draw a circles and circle-like shapes", commandNotBuiltYet);
 constexpr MenuNode kDrawBox = leaf("Draw a squares and rectangles", commandNotBuiltYet);
@@ -446,8 +453,7 @@ constexpr std::array<const MenuNode*, 6> kApplyItems{&kApplyPunch,    &kApplyXor
 constexpr MenuNode kApply = menu("PUNCH   XOR     OR      NEG PU  A-NEGX  B-NEGO",
                                  "Overlay, Inlay or Merge Lines and patterns", kApplyItems);
 
-// FIXME: RANGE, PMAX, PMIN, QMAX, QMIN, ITER, MODULUS, GO, ZOOM: the Mandelbrot commands of
-// Part 6.1.
+// FIXME: RANGE, PMAX, PMIN, QMAX, QMIN, ITER, MODULUS, GO, ZOOM: the Mandelbrot commands.
 constexpr MenuNode kMandelRange =
     leaf("Set the range where Mandelbrot will go", commandNotBuiltYet);
 constexpr MenuNode kMandelPmax =
@@ -499,8 +505,8 @@ constexpr MenuNode kDraw =
          "Draw lines, circles, boxes, dots.", kDrawItems);
 
 // =============================================================================== /SCAN
-// FIXME: RANGE, LOCATE (the same commands as the CAPCard's, Parts 9.6 and 10.1), SCAN and the
-// scanner settings HREDUC, RESOL, MODE and DENSITY of Part 10.1.
+// FIXME: RANGE, LOCATE (the same commands as the CAPCard's), SCAN and the
+// scanner settings HREDUC, RESOL, MODE and DENSITY.
 constexpr MenuNode kHreducNone = leaf("No horizontal reduction", commandNotBuiltYet);
 constexpr MenuNode kHreducHalf = leaf("1/2 horizontal reduction", commandNotBuiltYet);
 constexpr MenuNode kHreducQuarter = leaf("1/4 horizontal reduction", commandNotBuiltYet);
@@ -569,10 +575,9 @@ constexpr MenuNode kScan =
     menu("IX-12   PRINCTN", "Read/write image data from CANON IX-12", kScanItems);
 
 // =============================================================================== root
-// FIXME: IMAGE: the image alteration list of Parts 2.6 and 5.1.
+// FIXME: IMAGE: the image alteration list.
 constexpr MenuNode kImage = leaf("Alter Picture shape and size", commandNotBuiltYet);
-// FIXME: versionCommand(System&) of ui/help.h.
-constexpr MenuNode kVersion = leaf("Display current version of TALVEN.", commandNotBuiltYet);
+constexpr MenuNode kVersion = leaf("Display current version of TALVEN.", versionCommand);
 
 constexpr std::array<const MenuNode*, 9> kRootItems{&kFile, &kEnvirn, &kPrint,   &kImage, &kDraw,
                                                     &kType, &kScan,   &kVersion, &kQuit};

@@ -1,5 +1,5 @@
 #pragma once
-// The menu tree: the system's command vocabulary (Part 2.1). Every node is a constant record;
+// The menu tree: the system's command vocabulary. Every node is a constant record;
 // a node shared by several parents is one record that each of them refers to.
 
 #include "ui/menu_loop.h"
@@ -12,7 +12,7 @@ const MenuNode& quitMenu();
 // The breakpoint menu, opened by Ctrl-B in view mode.
 const MenuNode& breakpointMenu();
 // ENVIRN CONFIG PRINTER (MODEL, PORT, DENSITY, ORIENT, NEGATE, STRIKES), which the PRINT
-// submenu of Part 9.1 also offers as its CONFIG item.
+// submenu also offers as its CONFIG item.
 const MenuNode& printerConfigMenu();
 
 }  // namespace talven

@@ -1,5 +1,5 @@
 #pragma once
-// The option commands of Part 2.7: each stores one value, in the settings record or in the
+// The option commands: each stores one value, in the settings record or in the
 // options kept outside it, and most confirm with the setting-changed panel, which ends the
 // command and closes its menu level. The menu tree binds each item to one of these with the
 // value of the item; the values are the stored ones (field values, not item numbers).
@@ -59,7 +59,7 @@ void selectTextFont(System& system, int slot);
 [[noreturn]] void selectPenWidth(System& system, std::uint16_t width);
 // APPLY: `ApplyMode` 0 … 5.
 [[noreturn]] void selectApplyMode(System& system, std::uint8_t mode);
-// The action of a fill pattern list entry (DRAW SHADE, Part 2.6): pattern 0 … 17.
+// The action of a fill pattern list entry (DRAW SHADE): pattern 0 … 17.
 [[noreturn]] void selectFillPattern(System& system, std::uint8_t pattern);
 // MANDEL COLOR 0 … 4: the colour shift.
 [[noreturn]] void selectColourShift(System& system, std::uint8_t shift);

@@ -1,6 +1,6 @@
 #pragma once
-// The texts of the option values, as the confirmations of Part 2.7 and the configuration panel
-// show them, and the printer model table of Part 2.4. Every lookup takes the value as it is
+// The texts of the option values, as the confirmations and the configuration panel
+// show them, and the printer model table. Every lookup takes the value as it is
 // stored, whatever it is: a value no command produces gives the table's not-set text where the
 // table has one and an empty text otherwise, and never reads outside a table.
 

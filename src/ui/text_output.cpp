@@ -9,6 +9,7 @@
 #include "core/unwinds.h"
 #include "display/refresh.h"
 #include "draw/glyph_renderer.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/tones.h"
 
@@ -239,8 +240,7 @@ KeyEvent askPage(System& system) {
         buffer[0] = '1';
         const KeyEvent key = lineEdit(system, buffer, kPageFieldLength);
         if (key.index != key::kF1) return key;
-        // FIXME: F1 opens the help viewer on topic 3 once the help viewer exists; until then
-        // the prompt simply starts over.
+        showHelp(system, kHelpFileNames);
     }
 }
 

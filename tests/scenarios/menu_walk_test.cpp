@@ -1,5 +1,5 @@
 // Walking the menu tree in the running program: first letters, the arrows' wrap-around, Esc and
-// F10, the three ways a command ends, and a keystroke stream from the command line (Part 2.1's
+// F10, the three ways a command ends, and a keystroke stream from the command line (the menu tree's
 // edge cases).
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The menu tree against Part 2.1: every menu's items, in order, with their help lines as the
+// The menu tree against its description: every menu's items, in order, with their help lines as the
 // specification lists them (the table below is copied from the specification's tables, not
 // from the code), the strip layout, the shared nodes and the leaves' handlers.
 
@@ -30,7 +30,7 @@ struct ExpectedMenu {
     std::vector<ExpectedItem> items;
 };
 
-// Part 2.1, "The tree", menu by menu.
+// The tree as described, menu by menu.
 const std::vector<ExpectedMenu>& expectedTree() {
     static const std::vector<ExpectedMenu> tree = {
         {"",
@@ -421,7 +421,7 @@ const std::vector<std::pair<std::string_view, std::string_view>> kSharedMenus = 
 using test::itemName;
 using test::nodeAt;
 
-// The strip of a menu as Part 2.1 lays it out: each name padded to 8 columns but the last.
+// The strip of a menu as the menu tree lays it out: each name padded to 8 columns but the last.
 std::string stripOf(const std::vector<ExpectedItem>& items) {
     std::string strip;
     for (const ExpectedItem& item : items) {

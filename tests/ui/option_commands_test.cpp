@@ -1,4 +1,4 @@
-// The option commands of Part 2.7, reached through the menu tree as a user picks them: the field
+// The option commands, reached through the menu tree as a user picks them: the field
 // each stores, the confirmation panel's title and value texts, and the commands that end with a
 // normal return, a blip or a blop instead.
 
@@ -163,7 +163,8 @@ TEST(OptionCommands, EachStoresItsValueAndConfirmsWithTheTextsOfTheSpecification
          "Parity = EVEN,7,1  ", frame, 0x1A},
         {"/ENVIRN/CONFIG/PRINTER/PORT/COM/PARITY/I,7,1", "   Initialization Parity Set",
          "Parity = IGNORE,7,1", frame, 0x02},
-        // The texts of the stored values (Part 2.7), not Part 9.1's list, which is one off.
+        // The texts of the stored values, not the printing description's density list, which is one
+        // off.
         {"/ENVIRN/CONFIG/PRINTER/DENSITY/1", "  Printer Density Selected", "Lowest Print Density",
          density, 0},
         {"/ENVIRN/CONFIG/PRINTER/DENSITY/2", "  Printer Density Selected", "Medium Print Density",
