@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace talven {
+struct System;
+}
+
 namespace talven::app {
 
 struct ConvertOptions {
@@ -36,8 +40,16 @@ struct ConvertReporter {
     std::function<void(const std::string&)> warning;
 };
 
-// Converts; nothing on success, else the one-line reason.
+// Converts; nothing on success, else the one-line reason. An input whose extension names no
+// format is taken for PBM or PNG when its first bytes say so.
 std::optional<std::string> convertPicture(const ConvertOptions& options,
                                           const ConvertReporter& reporter = {});
+
+// Loads a picture file (by its extension, `format` or its first bytes, as the converter reads
+// it) into `system`'s page as READ does: the page erased, the picture from the top-left corner,
+// cut to the page. Runs on the system's thread. Nothing on success, else the reason.
+std::optional<std::string> loadPicture(System& system, const std::filesystem::path& file,
+                                       const std::optional<std::string>& format = std::nullopt,
+                                       const ConvertReporter& reporter = {});
 
 }  // namespace talven::app

@@ -95,6 +95,7 @@ std::string usageText() {
            "  --screenshot FILE   write the screen as a PNG at exit\n"
            "  --text-log FILE     write every text drawn on the screen (x y text, UTF-8)\n"
            "  --dump-page FILE    write the page as a PBM at exit\n"
+           "  --load FILE         start with this picture on the page (PBM, PNG, PCX, ...)\n"
            "  --help, --version\n"
            "\n"
            "environment: TALVEN_DRIVES (L=DIR;L=DIR...), TALVEN_ADAPTER, TALVEN_EMS,\n"
@@ -178,6 +179,9 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
         } else if (a == "--dump-page") {
             if (!value(a, v)) return r;
             o.dumpPage = v;
+        } else if (a == "--load") {
+            if (!value(a, v)) return r;
+            o.load = v;
         } else if (a.rfind("--", 0) == 0) {
             r.error = "unknown option " + a + " (see --help)";
             return r;

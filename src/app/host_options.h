@@ -19,6 +19,8 @@ struct HostOptions {
     std::optional<std::filesystem::path> screenshot;
     std::optional<std::filesystem::path> textLog;
     std::optional<std::filesystem::path> dumpPage;
+    // A picture to put on the page before the keystrokes play (PBM, PNG or a registry format).
+    std::optional<std::filesystem::path> load;
 };
 
 struct ParseResult {

@@ -1,15 +1,22 @@
 // talven: the workbench on a virtual PC, in an SDL window or headless.
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/convert.h"
 #include "app/engine.h"
 #include "app/host_options.h"
 #include "app/page_dump.h"
 #include "app/png_file.h"
 #include "app/sdl_frontend.h"
+#include "core/system.h"
+#include "display/refresh.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -19,6 +26,53 @@ bool writeTextLog(const std::vector<talven::app::TextLogLine>& lines,
     for (const auto& line : lines) out << line.x << ' ' << line.y << ' ' << line.text << '\n';
     return static_cast<bool>(out);
 }
+
+// --load: the picture goes onto the page on the system's own thread, at its first wait for a
+// key (the root menu after start-up). The keystrokes of the command line are held back until
+// then; start-up still sees a leading "?", which chooses its display mode.
+class PictureLoad {
+public:
+    PictureLoad(std::filesystem::path file, std::string& tail) : file_(std::move(file)) {
+        std::size_t keep = tail.find_first_not_of(' ');
+        if (keep == std::string::npos) keep = tail.size();
+        if (keep < tail.size() && tail[keep] == '?') ++keep;
+        held_ = tail.substr(keep);
+        tail.resize(keep);
+    }
+
+    // Takes the place of the engine's idle hook, which only the headless exit needs: that one
+    // is done here too.
+    void install(talven::app::Engine& engine, bool headless) {
+        engine.machine().input().setIdleHook(
+            [this, &engine, headless](std::uint64_t) { onIdle(engine, headless); });
+    }
+
+private:
+    void onIdle(talven::app::Engine& engine, bool headless) {
+        if (done_) {
+            if (headless) engine.machine().keyboard().push(talven::keycode::kAltQ);
+            return;
+        }
+        done_ = true;
+        talven::System& system = engine.system();
+        if (const auto error = talven::app::loadPicture(system, file_)) {
+            std::fprintf(stderr, "talven: --load %s: %s\n", file_.string().c_str(), error->c_str());
+        }
+        talven::refreshWindow(system);
+        // Right and Left draw the root menu again over the picture; the held-back keystrokes
+        // follow.
+        const std::string keys = ")(" + held_;
+        auto& line = system.start.commandLine;
+        line.fill(0);
+        std::copy_n(keys.begin(), std::min(keys.size(), line.size() - 1), line.begin());
+        talven::startCommandLineStream(system, 0);
+        engine.machine().input().notify();
+    }
+
+    std::filesystem::path file_;
+    std::string held_;
+    bool done_ = false;
+};
 
 }  // namespace
 
@@ -50,7 +104,11 @@ int main(int argc, char** argv) {
     options.machine.clock =
         headless ? talven::platform::ClockMode::Virtual : talven::platform::ClockMode::Real;
 
+    std::optional<PictureLoad> load;
+    if (options.load) load.emplace(*options.load, options.machine.dos.commandTail);
+
     Engine engine(options.machine, true);
+    if (load) load->install(engine, headless);
     engine.setBeforeExit([&options, &engine](talven::System& system) {
         std::string error;
         if (options.screenshot &&
@@ -64,7 +122,7 @@ int main(int argc, char** argv) {
 
     int code;
     if (headless) {
-        engine.setExitWhenIdle(true);
+        if (!load) engine.setExitWhenIdle(true);
         engine.start();
         code = engine.waitForExit();
     } else {

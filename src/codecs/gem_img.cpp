@@ -54,6 +54,10 @@ void loadFixedPalette(System& system) {
 // Decodes one line per call and hands it over in the page's sense, as many times as a vertical
 // replication in front of it asks for; copies that do not fit the output go out on the next
 // calls before another line is decoded. A line that the data ends inside is not placed.
+//
+// A replication count n makes the line stand n times, as Digital Research defines the code and
+// as other GEM readers and writers take it (a file with two equal lines says 00 00 FF 02); the
+// coder reports n + 1 copies. A count of 0 still places the line once.
 class GemRowDecoder {
 public:
     GemRowDecoder(std::uint16_t patternLength, std::size_t rowBytes)
@@ -65,7 +69,7 @@ public:
             stream.consumed += step.consumed;
             if (step.status != coding::GemLineDecoder::Status::LineDone) return false;
             for (std::uint8_t& b : line_) b = static_cast<std::uint8_t>(~b);
-            timesLeft_ = step.copies;
+            timesLeft_ = std::max<std::uint16_t>(static_cast<std::uint16_t>(step.copies - 1), 1);
             linePos_ = 0;
         }
         while (timesLeft_ != 0 && stream.produced < stream.output.size()) {

@@ -7,7 +7,8 @@
 // (coding/gem_runs.h), the planes of a line one after the other. A set bit in the file is a
 // black pel, the opposite of the page's sense: every byte is inverted on the way in and out.
 //
-// Reading takes the data from byte 16 on whatever the header length says. With one colour
+// Reading takes the data from byte 16 on whatever the header length says; a vertical
+// replication count n places the line that follows n times. With one colour
 // plane in use the planes of a line lie side by side in one page row; with colour planes in use
 // each plane becomes a page row of its own and the display gets a fixed palette. Writing codes
 // each page row as one scan line (word patterns, no vertical replication) and stores the

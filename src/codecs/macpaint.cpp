@@ -73,12 +73,17 @@ bool isNameLetter(std::uint8_t c) {
     return c >= 'A' && c <= 'z';
 }
 
-// A MacBinary header whose name, type and creator were blanked: bytes 2 to 63 are zero.
+// A MacBinary header whose name was blanked: bytes 2 to 63 are zero. When all 128 bytes are
+// zero there is no MacBinary header to speak of: that is the start of a MacPaint header of
+// version 0 with blank patterns, as converters write them, and the picture starts at byte 512.
 bool blankedMacBinary(const HeaderView& h) {
     for (std::size_t i = kName; i < 64; ++i) {
         if (h.byte(i) != 0) return false;
     }
-    return true;
+    for (std::size_t i = 0; i < kMacBinaryHeaderBytes; ++i) {
+        if (h.byte(i) != 0) return true;
+    }
+    return false;
 }
 
 // Version byte 0 or 1 (or above 7Fh, a negative number), a name and a file type that start

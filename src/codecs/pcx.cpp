@@ -116,7 +116,8 @@ std::array<std::uint8_t, 3> pcxColourFromRegister(std::uint8_t value) {
 }
 
 bool pcxReadHeader(System& system) {
-    const HeaderView header(std::span<const std::uint8_t>(headerBytes(system)).first(kPcxHeaderBytes));
+    const HeaderView header(
+        std::span<const std::uint8_t>(headerBytes(system)).first(kPcxHeaderBytes));
     if (header.byte(kManufacturer) != kZsoft) return false;
 
     CodecState& codec = system.codec;
@@ -125,8 +126,7 @@ bool pcxReadHeader(System& system) {
     // placement cuts whatever comes out to the window.
     const auto lineBytes =
         static_cast<std::uint16_t>(header.le16(kBytesPerLine) * header.byte(kBitsPerPel));
-    const auto lines =
-        static_cast<std::uint16_t>(header.le16(kYmax) - header.le16(kYmin) + 1);
+    const auto lines = static_cast<std::uint16_t>(header.le16(kYmax) - header.le16(kYmin) + 1);
     const bool planesUnusable = planes == 0 || planes > kMostPlanes;
     if (system.settings.colourPlanes() <= 1 || planesUnusable) {
         codec.fileRowBytes =

@@ -7,6 +7,8 @@
 #include "core/system.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
+#include "draw/range.h"
+#include "files/directory_list.h"
 #include "files/file_access.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
@@ -99,6 +101,28 @@ void showInformation(System& system, bool askKey) {
 }
 
 }  // namespace
+
+FileCommandSeams systemFileCommandSeams(
+    std::function<std::optional<std::size_t>(System&, FileCommand)> pickFormat) {
+    FileCommandSeams seams;
+    seams.pickFormat = std::move(pickFormat);
+    seams.pickFileName = [](System& system, std::string_view tag, BrowserMode mode) {
+        return pickFileName(system, tag, mode);
+    };
+    seams.selectRange = [](System& system) -> std::optional<RangeCorners> {
+        if (selectRange(system).index != key::kEnter) return std::nullopt;
+        const Range& r = system.pointer.range;
+        RangeCorners c;
+        c.startByte = r.startByte;
+        c.startBit = static_cast<std::uint8_t>(r.startBit);
+        c.startRow = r.startRow;
+        c.endByte = r.endByte;
+        c.endBit = static_cast<std::uint8_t>(r.endBit);
+        c.endRow = r.endRow;
+        return c;
+    };
+    return seams;
+}
 
 std::string_view commandTitle(FileCommand command) {
     switch (command) {

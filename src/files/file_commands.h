@@ -29,6 +29,11 @@ struct FileCommandSeams {
     std::function<std::optional<RangeCorners>(System&)> selectRange;
 };
 
+// The seams wired to the system's own screens: the directory browser's name entry and the
+// pointer's range selection; the format list is given (its screen is not part of this layer).
+FileCommandSeams systemFileCommandSeams(
+    std::function<std::optional<std::size_t>(System&, FileCommand)> pickFormat);
+
 // Titles of the four commands' format lists (20 characters, centred in the top panel).
 inline constexpr char kReadTitle[] = "   READ A FILE      ";
 inline constexpr char kMergeTitle[] = "  MERGE A FILE      ";

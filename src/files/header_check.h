@@ -20,8 +20,7 @@ inline constexpr char kCheckOpenError[] = " Error opening file";
 inline constexpr char kCheckReadError[] = " Error reading header or file too small";
 inline constexpr char kCheckMacZeroes[] = " Probably a Mac file, but binary header is zeroes";
 inline constexpr char kCheckMacName[] = " Mac header found, name is: ";
-inline constexpr char kCheckMacNoHeader[] =
-    " This is a MAC file, but the binary header is missing";
+inline constexpr char kCheckMacNoHeader[] = " This is a MAC file, but the binary header is missing";
 inline constexpr char kCheckMsp[] = " Looks like a Microsoft Paint file";
 inline constexpr char kCheckGem[] = " This might be a GEM paint file";
 inline constexpr char kCheckRle[] = " This must be an RLE file";
@@ -40,7 +39,6 @@ std::string recogniseHeader(std::span<const std::uint8_t, kCheckedHeaderBytes> h
 
 // The command: `browse` is the directory list on "*.*" in read mode (true with the chosen path
 // in fileSpec, false for Esc). Shows the result, closes the file and ends the command.
-[[noreturn]] void checkCommand(System& system,
-                               const std::function<bool(System&)>& browse);
+[[noreturn]] void checkCommand(System& system, const std::function<bool(System&)>& browse);
 
 }  // namespace talven

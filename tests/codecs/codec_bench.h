@@ -20,8 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class CodecBench {
 public:
-    explicit CodecBench(TestSystemOptions options = {})
-        : t_(options), work_(kWorkAreaBytes, 0x5A) {
+    explicit CodecBench(TestSystemOptions options = {}) : t_(options), work_(kWorkAreaBytes, 0x5A) {
         system().start.lzwArea = std::span<std::uint8_t>(work_).first(kLzwAreaBytes);
         system().start.ioBuffer = std::span<std::uint8_t>(work_).subspan(kLzwAreaBytes);
     }

@@ -206,10 +206,10 @@ void roundTrip(int left, int width, int top, int height, std::uint32_t seed) {
     for (int r = 0; r < height; ++r) before.push_back(bench.pageRow(top + r));
 
     ASSERT_TRUE(bench.create("RT.PCX"));
-    setWindowCorners(s.codec.window,
-                     {static_cast<std::int16_t>(left), 0, static_cast<std::int16_t>(top),
-                      static_cast<std::int16_t>(left + width), 0,
-                      static_cast<std::int16_t>(top + height)});
+    setWindowCorners(
+        s.codec.window,
+        {static_cast<std::int16_t>(left), 0, static_cast<std::int16_t>(top),
+         static_cast<std::int16_t>(left + width), 0, static_cast<std::int16_t>(top + height)});
     ASSERT_TRUE(writeFileBody(s, pcx()));
     closeFile(s);
 
@@ -262,7 +262,8 @@ TEST(PcxWriter, HeaderCarriesTheTemplateThePlanesAndThePalette) {
     EXPECT_EQ(f[68] | f[69] << 8, 0);
     EXPECT_EQ(f[70], 0xDD);
     EXPECT_EQ(f[71], 0x03);
-    EXPECT_TRUE(std::all_of(f.begin() + 72, f.begin() + 128, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(f.begin() + 72, f.begin() + 128, [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(PcxWriter, CodesEachRowOnItsOwn) {
@@ -279,7 +280,7 @@ TEST(PcxWriter, CodesEachRowOnItsOwn) {
     closeFile(s);
     const Bytes f = bench.readFile("W.PCX");
     const Bytes body(f.begin() + 128, f.end());
-    EXPECT_EQ(body, (Bytes{0xFF, 0x00, 0xE5, 0x00,                   // 63 + 37 zeros
+    EXPECT_EQ(body, (Bytes{0xFF, 0x00, 0xE5, 0x00,                       // 63 + 37 zeros
                            0xC1, 0x80, 0x20, 0xFF, 0x00, 0xE3, 0x00}));  // 0x80, 0x20, 98 zeros
 }
 

@@ -16,8 +16,8 @@ TEST(FormatList, EachCommandOffersItsChoices) {
     EXPECT_EQ(offeredChoices(FileCommand::Info).count, 48u);
     EXPECT_EQ(offeredChoices(FileCommand::Save).count, 34u);
     for (const FormatChoice& c : unofferedFormatChoices()) {
-        for (FileCommand command : {FileCommand::Read, FileCommand::Merge, FileCommand::Save,
-                                    FileCommand::Info}) {
+        for (FileCommand command :
+             {FileCommand::Read, FileCommand::Merge, FileCommand::Save, FileCommand::Info}) {
             EXPECT_FALSE(offeredIn(c, command)) << c.label;
         }
     }
@@ -53,8 +53,8 @@ TEST(FormatList, DispatchSelectsScreenLayoutsAndFontSlots) {
         std::uint8_t slot;
     };
     const Case cases[] = {
-        {7, 5, ChoiceUse::ScreenDump, 0, 0},  {15, 5, ChoiceUse::ScreenDump, 8, 0},
-        {41, 23, ChoiceUse::FontSlot, 0, 2},  {57, 13, ChoiceUse::Normal, 0, 0},
+        {7, 5, ChoiceUse::ScreenDump, 0, 0}, {15, 5, ChoiceUse::ScreenDump, 8, 0},
+        {41, 23, ChoiceUse::FontSlot, 0, 2}, {57, 13, ChoiceUse::Normal, 0, 0},
         {34, 6, ChoiceUse::Normal, 0, 0},
     };
     for (const Case& c : cases) {

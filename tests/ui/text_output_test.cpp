@@ -263,11 +263,12 @@ TEST(AskPage, PresetsOneAndEditsBehindIt) {
     EXPECT_TRUE(fieldSeen);
 }
 
-TEST(AskPage, F1StartsThePromptOver) {
+TEST(AskPage, F1OpensHelpThenStartsThePromptOver) {
     Screen screen;
     System& s = screen.system();
-    ASSERT_TRUE(screen.t.machine().keyboard().push(0x3B00));
-    ASSERT_TRUE(screen.t.machine().keyboard().push(0x011B));
+    ASSERT_TRUE(screen.t.machine().keyboard().push(0x3B00));  // F1: the help viewer...
+    ASSERT_TRUE(screen.t.machine().keyboard().push(0x011B));  // ...left with Esc
+    ASSERT_TRUE(screen.t.machine().keyboard().push(0x011B));  // Esc ends the prompt
     const KeyEvent end = askPage(s);
     EXPECT_EQ(end.code, 0x011B);
     int frames = 0;

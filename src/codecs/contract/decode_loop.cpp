@@ -44,8 +44,8 @@ void decodeLoop(System& system) {
     const std::span<std::uint8_t> output = io.first(kDecodeOutputLimit);
     for (std::uint16_t row = 0; row < system.codec.fileRows; ++row) {
         RowStream stream;
-        stream.input = std::span<const std::uint8_t>(in.bytes).subspan(in.position,
-                                                                        in.end - in.position);
+        stream.input =
+            std::span<const std::uint8_t>(in.bytes).subspan(in.position, in.end - in.position);
         stream.output = output;
         stream.fileRowBytes = system.codec.fileRowBytes;
         const bool ok = decoder(system, stream);

@@ -37,8 +37,8 @@ bool place(System& system, std::span<const std::uint8_t> bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         if (w.rowBytesDone < w.copyWidth) {
-            const std::size_t n = std::min<std::size_t>(w.copyWidth - w.rowBytesDone,
-                                                        bytes.size() - pos);
+            const std::size_t n =
+                std::min<std::size_t>(w.copyWidth - w.rowBytesDone, bytes.size() - pos);
             deliver(band + w.offset + w.rowBytesDone, bytes.data() + pos, n, exclusiveOr);
             w.rowBytesDone += static_cast<std::uint32_t>(n);
             pos += n;

@@ -55,7 +55,8 @@ void setUpWindow(System& system) {
     w.skipWidth = static_cast<std::uint16_t>(fileRowBytes > width ? fileRowBytes - width : 0);
     w.rowCount = static_cast<std::uint16_t>(std::min<int>(height, system.codec.fileRows));
 
-    const std::uint32_t start = static_cast<std::uint32_t>(top) * static_cast<std::uint32_t>(rowBytes);
+    const std::uint32_t start =
+        static_cast<std::uint32_t>(top) * static_cast<std::uint32_t>(rowBytes);
     w.band = static_cast<std::int16_t>(start / kBandBytes);
     w.offset = start % kBandBytes + static_cast<std::uint32_t>(left);
     w.rowsDone = 0;

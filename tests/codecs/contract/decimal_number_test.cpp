@@ -14,14 +14,10 @@ TEST(DecimalNumber, ReadsUpToFiveDigitsAfterAnyLeadingText) {
         std::string rest;  // what is left for the next read
     };
     const Case cases[] = {
-        {"  123 456", 123, "456"},
-        {"image 72\n", 72, ""},
-        {"0042x", 42, ""},
-        {"00042x", 42, "x"},  // five digits end the number
-        {"1234567", 12345, "67"},
-        {"99999", 34463, ""},  // wraps to 16 bits
-        {"", std::nullopt, ""},
-        {"no digits", std::nullopt, ""},
+        {"  123 456", 123, "456"}, {"image 72\n", 72, ""},
+        {"0042x", 42, ""},         {"00042x", 42, "x"},   // five digits end the number
+        {"1234567", 12345, "67"},  {"99999", 34463, ""},  // wraps to 16 bits
+        {"", std::nullopt, ""},    {"no digits", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

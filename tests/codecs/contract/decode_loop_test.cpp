@@ -19,7 +19,7 @@ constexpr std::size_t kLeastLookahead = 9216;
 struct LoopRun {
     CodecBench bench;
     Bytes file;
-    std::size_t fed = 0;      // file bytes the decoder has taken
+    std::size_t fed = 0;  // file bytes the decoder has taken
     int calls = 0;
     std::size_t leastSeen = ~std::size_t{0};  // the least input a call had, file end aside
 

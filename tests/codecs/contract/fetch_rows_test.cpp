@@ -16,8 +16,8 @@ using test::CodecBench;
 // Fills every page row with bytes that tell row and column apart.
 void patternPage(CodecBench& bench) {
     for (int r = 0; r < bench.page().pageRows; ++r) {
-        bench.setPageRow(r, test::streamBytes(bench.page().rowBytes(),
-                                              static_cast<std::size_t>(r) * 1000));
+        bench.setPageRow(
+            r, test::streamBytes(bench.page().rowBytes(), static_cast<std::size_t>(r) * 1000));
     }
 }
 
@@ -43,11 +43,23 @@ TEST(FetchRows, HandsOverWholeRowsWithTheirZeroFill) {
     };
     const Case cases[] = {
         {"rows as wide as the window", {4, 0, 10, 24, 0, 13}, 20, 3, 20, 3},
-        {"file rows wider than the window are filled with zeros", {4, 0, 250, 14, 0, 270}, 72,
-         720, 10, 20},
-        {"a window past the page's right edge is filled with zeros", {120, 0, 0, 140, 0, 5}, 20,
-         5, 8, 5},
-        {"the file's rows end before the window's bottom", {0, 0, 0, 127, 0, 700}, 100, 300, 100,
+        {"file rows wider than the window are filled with zeros",
+         {4, 0, 250, 14, 0, 270},
+         72,
+         720,
+         10,
+         20},
+        {"a window past the page's right edge is filled with zeros",
+         {120, 0, 0, 140, 0, 5},
+         20,
+         5,
+         8,
+         5},
+        {"the file's rows end before the window's bottom",
+         {0, 0, 0, 127, 0, 700},
+         100,
+         300,
+         100,
          300},
     };
     for (const Case& c : cases) {
@@ -68,9 +80,9 @@ TEST(FetchRows, HandsOverWholeRowsWithTheirZeroFill) {
             for (int i = 0; i < c.fileRowBytes; ++i) {
                 const std::uint8_t want =
                     i < c.copy ? page[static_cast<std::size_t>(c.corners.startByte + i)] : 0;
-                ASSERT_EQ(all[static_cast<std::size_t>(r) * c.fileRowBytes +
-                              static_cast<std::size_t>(i)],
-                          want)
+                ASSERT_EQ(
+                    all[static_cast<std::size_t>(r) * c.fileRowBytes + static_cast<std::size_t>(i)],
+                    want)
                     << "row " << r << " byte " << i;
             }
         }

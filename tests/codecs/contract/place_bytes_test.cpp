@@ -61,8 +61,7 @@ void checkPlacement(CodecBench& bench, const Geometry& g, std::size_t streamLeng
         const bool placed = placeBytes(s, n);
         pos += n;
         // Placement fails exactly when the window's last row is complete, and from then on.
-        const std::size_t needed =
-            std::size_t{s.codec.window.rowCount} * g.fileRowBytes;
+        const std::size_t needed = std::size_t{s.codec.window.rowCount} * g.fileRowBytes;
         EXPECT_EQ(placed, pos < needed) << "after " << pos << " bytes";
         if (!going) {
             EXPECT_FALSE(placed);
@@ -81,10 +80,16 @@ void checkPlacement(CodecBench& bench, const Geometry& g, std::size_t streamLeng
 
 const Geometry kGeometries[] = {
     {"a window narrower than the file's rows, across a band end",
-     {5, 0, 250, 35, 0, 262}, 40, 100, {7, 1, 150, 4096}},
+     {5, 0, 250, 35, 0, 262},
+     40,
+     100,
+     {7, 1, 150, 4096}},
     {"a window wider than the file's rows", {2, 0, 3, 100, 0, 9}, 30, 4, {29, 31}},
     {"corners given the other way round, with pels in the right byte",
-     {60, 3, 300, 20, 0, 290}, 50, 50, {1}},
+     {60, 3, 300, 20, 0, 290},
+     50,
+     50,
+     {1}},
     {"a file with more rows than the window", {0, 0, 0, 127, 0, 5}, 127, 1000, {16384}},
     {"a window past the page's right edge", {120, 0, 10, 140, 0, 20}, 16, 10, {3, 5}},
 };

@@ -1,0 +1,71 @@
+// The PCX reader: any file, read into the whole page or a range of any shape with one or four
+// colour planes, must end without an access outside a buffer or the page, and the window it
+// read must save again.
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "codecs/contract/transfer_steps.h"
+#include "codecs/contract/transfer_window.h"
+#include "core/startup.h"
+#include "core/system.h"
+#include "files/file_access.h"
+#include "files/format_registry.h"
+#include "support/test_system.h"
+
+namespace {
+
+struct Bench {
+    talven::test::TestSystem t;
+    std::vector<std::uint8_t> work = std::vector<std::uint8_t>(talven::kWorkAreaBytes);
+    Bench() {
+        t.system().start.lzwArea = std::span<std::uint8_t>(work).first(talven::kLzwAreaBytes);
+        t.system().start.ioBuffer = std::span<std::uint8_t>(work).subspan(talven::kLzwAreaBytes);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace talven;
+    static Bench* bench = new Bench;  // one drive and one page for the whole run
+    if (size < 8) return 0;
+    System& s = bench->t.system();
+    s.settings.setColourPlanes((data[0] & 1) != 0 ? 4 : 1);
+    s.display.planesInUse = 1;
+    s.codec = CodecState{};
+    {
+        std::ofstream out(bench->t.driveC() / "FUZZ.PCX", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data + 8), static_cast<std::streamsize>(size - 8));
+    }
+    setFileSpec(s, "C:\\FUZZ.PCX");
+    if (!openFile(s)) return 0;
+    if ((data[0] & 2) != 0) {
+        setWholePageWindow(s);
+    } else {
+        // Corners anywhere, past the page too.
+        RangeCorners c;
+        c.startByte = static_cast<std::int16_t>(data[1] - 64);
+        c.startBit = data[2] & 7;
+        c.startRow = static_cast<std::int16_t>(data[3] * 4 - 100);
+        c.endByte = static_cast<std::int16_t>(data[4] - 64);
+        c.endBit = data[5] & 7;
+        c.endRow = static_cast<std::int16_t>(data[6] * 4 - 100);
+        setWindowCorners(s.codec.window, c);
+    }
+    const FormatEntry& pcx = formatEntry(kPcxEntry);
+    const bool accepted = readFileHeader(s, pcx);
+    if (accepted) readFileBody(s, pcx);
+    closeFile(s);
+    if (accepted && (data[7] & 1) != 0) {
+        setFileSpec(s, "C:\\AGAIN.PCX");
+        if (openFile(s) || createFile(s)) {
+            writeFileBody(s, pcx);
+            closeFile(s);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,210 @@
+// talven-convert run as a program: conversions between PBM, PNG and PCX through the page, and
+// a one-line message with a failing exit status for everything it cannot do.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/png_file.h"
+#include "peers/peer_support.h"
+#include "support/run_program.h"
+
+namespace talven {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kConvert = TALVEN_BINARY_DIR "/talven-convert";
+
+struct Scratch {
+    fs::path dir;
+    Scratch() {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("talven-convert-test-" + std::to_string(rd()));
+        fs::create_directories(dir);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+bool white(int x, int y) {
+    return (x * 5 + y * 3) % 11 < 4 || x == y;
+}
+
+std::string pbmP4(int width, int height) {
+    std::string pbm =
+        "P4\n# made by the test\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    for (int y = 0; y < height; ++y) {
+        for (int byte = 0; byte < (width + 7) / 8; ++byte) {
+            std::uint8_t b = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int x = byte * 8 + bit;
+                if (x < width && !white(x, y)) b |= static_cast<std::uint8_t>(0x80 >> bit);
+            }
+            pbm += static_cast<char>(b);
+        }
+    }
+    return pbm;
+}
+
+std::string pbmP1(int width, int height) {
+    std::string pbm = "P1\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) pbm += white(x, y) ? "0 " : "1 ";
+        pbm += "\n";
+    }
+    return pbm;
+}
+
+test::ProgramResult convert(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {kConvert};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::runProgram(argv);
+}
+
+// The pels of a PBM written by the converter, checked against the picture: the first `width`
+// columns are the picture, the rest up to `widthOut` the black of an empty page.
+void expectPicture(const std::string& pbm, int width, int height, int widthOut) {
+    const auto p = test::parsePnm(pbm);
+    ASSERT_TRUE(p.has_value());
+    ASSERT_EQ(p->width, widthOut);
+    ASSERT_EQ(p->height, height);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < widthOut; ++x) {
+            if (p->at(x, y) != (x < width && white(x, y))) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(TalvenConvert, PbmToPcxAndBackKeepsEveryPel) {
+    for (const bool ascii : {false, true}) {
+        SCOPED_TRACE(ascii ? "P1" : "P4");
+        Scratch s;
+        s.write("in.pbm", ascii ? pbmP1(1001, 37) : pbmP4(1001, 37));
+        auto r = convert({s.path("in.pbm"), s.path("mid.pcx")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string pcx = s.read("mid.pcx");
+        ASSERT_GE(pcx.size(), 128u);
+        EXPECT_EQ(static_cast<std::uint8_t>(pcx[8]) | static_cast<std::uint8_t>(pcx[9]) << 8,
+                  1007);  // whole bytes: 1008 pels
+        r = convert({s.path("mid.pcx"), s.path("out.pbm")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        expectPicture(s.read("out.pbm"), 1001, 37, 1008);
+    }
+}
+
+TEST(TalvenConvert, PngOnEitherSideKeepsTheWidth) {
+    Scratch s;
+    s.write("in.pbm", pbmP4(333, 20));
+    ASSERT_EQ(convert({s.path("in.pbm"), s.path("mid.png")}).exitCode, 0);
+    const auto png = app::readPng(s.path("mid.png"));
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(png->width, 333);
+    EXPECT_EQ(png->pixels[1], white(1, 0) ? 0xFFFFFFu : 0u);
+    ASSERT_EQ(convert({s.path("mid.png"), s.path("out.pbm")}).exitCode, 0);
+    expectPicture(s.read("out.pbm"), 333, 20, 333);
+}
+
+TEST(TalvenConvert, GreyPngIsThresholdedAtHalfTheScale) {
+    Scratch s;
+    platform::RenderedFrame frame;
+    frame.width = 4;
+    frame.height = 1;
+    frame.pixels = {0x7F7F7F, 0x808080, 0x000000, 0xFF0000};  // pure red is dark
+    std::string error;
+    ASSERT_TRUE(app::writePng(s.path("grey.png"), frame, error)) << error;
+    ASSERT_EQ(convert({s.path("grey.png"), s.path("out.pbm")}).exitCode, 0);
+    const auto p = test::parsePnm(s.read("out.pbm"));
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->white, (std::vector<bool>{false, true, false, false}));
+}
+
+TEST(TalvenConvert, LabelsNameFormatsWhateverTheExtension) {
+    Scratch s;
+    s.write("in.dat", pbmP4(64, 8));
+    auto r = convert({"--from", "pbm", "--to", "zsoft-pcx", s.path("in.dat"), s.path("out.bin")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = convert({"--from", "ZSOFT PCX", s.path("out.bin"), s.path("back.pbm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectPicture(s.read("back.pbm"), 64, 8, 64);
+}
+
+TEST(TalvenConvert, APictureWiderThanThePageIsCutWithAWarning) {
+    Scratch s;
+    s.write("wide.pbm", pbmP4(1500, 3));
+    const auto r = convert({"--width", "1024", s.path("wide.pbm"), s.path("out.pbm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("warning"), std::string::npos);
+    expectPicture(s.read("out.pbm"), 1024, 3, 1024);
+}
+
+TEST(TalvenConvert, FailuresExitWithOneLine) {
+    Scratch s;
+    s.write("in.pbm", pbmP4(16, 2));
+    s.write("bad.pcx", std::string(200, '\x0B'));
+    s.write("short.pbm", "P4\n16 4\n\x01");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"no files", {}, 2, "wants an input and an output file"},
+        {"a page width that does not exist", {"--width", "1000", "a.pbm", "b.pbm"}, 2, "--width"},
+        {"an unknown option", {"--fast", "a.pbm", "b.pbm"}, 2, "unknown option"},
+        {"a missing input", {s.path("none.pbm"), s.path("o.pbm")}, 1, "none.pbm"},
+        {"an extension nobody knows", {s.path("in.pbm"), s.path("o.xyz")}, 1, "--to"},
+        {"a format without its writer yet", {s.path("in.pbm"), s.path("o.msp")}, 1, "writer"},
+        {"an unknown label", {"--to", "JPEG", s.path("in.pbm"), s.path("o.x")}, 1, "JPEG"},
+        {"a format that cannot be written",
+         {"--to", "GIF", s.path("in.pbm"), s.path("o.gif")},
+         1,
+         "cannot be written"},
+        {"a file that is no PCX",
+         {s.path("bad.pcx"), s.path("o.pbm")},
+         1,
+         "Error reading file header or unsupported file type"},
+        {"a file that is no PBM",
+         {s.path("bad.pcx"), s.path("o.pbm"), "--from", "PBM"},
+         1,
+         "not a PBM"},
+        {"an output directory that does not exist",
+         {s.path("in.pbm"), s.path("no/o.pcx")},
+         1,
+         "o.pcx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = convert(c.args);
+        EXPECT_EQ(r.exitCode, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("talven-convert: ", 0), 0u) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(s.dir / "o.pbm"));
+    // A PBM whose rows end early converts what is there and says so.
+    const auto r = convert({s.path("short.pbm"), s.path("cut.pbm")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("ended after 0 of 4 rows"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace talven
