@@ -7,8 +7,10 @@
 
 #include "core/system.h"
 #include "core/unwinds.h"
+#include "display/display_commands.h"
 #include "display/refresh.h"
 #include "display/view_moves.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/menu_loop.h"
 #include "ui/menu_tree.h"
@@ -64,26 +66,7 @@ bool isNameKey(const KeyEvent& key) {
 }
 
 // FIXME: the commands below are written elsewhere and not in yet; until they are, their keys
-// show the not-installed panel. Each stand-in names the call that replaces it.
-// F1: showViewModeHelp (ui/help.h), the help viewer on the view-mode keys.
-void viewModeHelp(System& system) {
-    notInstalled(system);
-}
-// F3 and F4: cycleBorder and cyclePalette (display/display_commands.h).
-void borderKey(System& system) {
-    notInstalled(system);
-}
-void paletteKey(System& system) {
-    notInstalled(system);
-}
-// F5 and F6: cgaHighRow and cgaMedRow (display/display_commands.h), the CGA High and CGA Med
-// rows of the video list.
-void cgaHighKey(System& system) {
-    notInstalled(system);
-}
-void cgaMediumKey(System& system) {
-    notInstalled(system);
-}
+// show the not-installed panel.
 // Alt-T: TYPE. Alt-Z: FAT BITS. Alt-L: DRAW LINE.
 void typeKey(System& system) {
     notInstalled(system);
@@ -125,20 +108,19 @@ void viewModeKey(System& system, const KeyEvent& key) {
             enterRootMenu();
         case key::kF1:
             blip(system);
-            viewModeHelp(system);
+            showViewModeHelp(system);
             return;
         case kF3:
-            borderKey(system);
+            cycleBorder(system);
             return;
         case kF4:
-            paletteKey(system);
+            cyclePalette(system);
             return;
+        // The CGA rows of the video list go on in view mode themselves, like every row.
         case kF5:
-            cgaHighKey(system);
-            abortToView();
+            cgaHighRow(system);
         case kF6:
-            cgaMediumKey(system);
-            abortToView();
+            cgaMedRow(system);
         case key::kF10:
             runMenu(system, quitMenu(), 0);
             abortToView();

@@ -14,7 +14,7 @@
 #include "display/view_moves.h"
 #include "draw/range.h"
 #include "draw/screen_marks.h"
-#include "ui/menu_loop.h"
+#include "ui/help.h"
 #include "ui/text_output.h"
 #include "ui/tones.h"
 
@@ -145,12 +145,6 @@ void goToMark(System& system, const WindowMark& mark) {
     system.pointer.pointerY = mark.pointerY;
     clampPointer(system);
     refreshUnderPointer(system);
-}
-
-// FIXME: F1 opens the help viewer on the range topic, showHelp(system, kHelpRange) of
-// ui/help.h, once that is in; until then it shows the not-installed panel.
-void rangeHelp(System& system) {
-    notInstalled(system);
 }
 
 // A movement key: moves the pointer (and for some keys the window). False for other keys.
@@ -332,16 +326,17 @@ void showPointerCoordinates(System& system) {
         column /= 8;
         row /= 8;
     }
-    // Four digits each, leading zeros blank. A number of five digits keeps its last four with
-    // their zeros, which no four-digit number shows, so it cannot pass for a smaller one.
+    // Four characters each, leading zeros blank, the last digit always shown. Rows reach 32767:
+    // past 9999 the first character counts the thousands on in letters (A for 10, B for 11 …),
+    // so that 12345 shows as C345 and no such number can pass for a four-digit one.
     std::array<char, 9> field{};
-    auto put = [&field](std::size_t at0, std::int32_t value) {
-        const bool wide = value > 9999;
-        value = std::max(value, 0) % 10000;
+    auto put = [&field](std::size_t start, std::int32_t value) {
+        value = std::clamp(value, 0, 35999);
         for (int i = 3; i >= 0; --i) {
-            const bool blank = !wide && i < 3 && value == 0;
-            field[at0 + static_cast<std::size_t>(i)] =
-                blank ? ' ' : static_cast<char>('0' + value % 10);
+            const bool blank = i < 3 && value == 0;
+            const std::int32_t digit = i == 0 ? value : value % 10;
+            field[start + static_cast<std::size_t>(i)] =
+                blank ? ' ' : static_cast<char>(digit < 10 ? '0' + digit : 'A' + (digit - 10));
             value /= 10;
         }
     };
@@ -390,7 +385,8 @@ KeyEvent pointerLoop(System& system, PointerMode mode) {
         } else if (mode == PointerMode::FatBits && (c == ' ' || scan == kScanSpace)) {
             toHook = true;
         } else if (key.index == key::kF1) {
-            rangeHelp(system);
+            showHelp(system, kHelpRange);  // it redraws the window when it ends
+            p.highlightDrawn = false;
         } else if (key.code == kAltC) {
             refreshUnderPointer(system);
         } else if (key.code == kAltI) {

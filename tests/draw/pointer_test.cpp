@@ -102,6 +102,16 @@ TEST(Pointer, RedrawingElsewhereTakesTheOldImageAwayUnlessARefreshDidAlready) {
     EXPECT_EQ(litPels(screen(bench)), one);
 }
 
+TEST(Pointer, DrawingThePointerIsBreakpointNine) {
+    for (std::uint8_t point : {8, 9}) {
+        ViewBench bench;
+        bench.system().settings.setBreakPoint(point);
+        drawPointer(bench.system());
+        drawPointer(bench.system());
+        EXPECT_EQ(bench.system().machine.debugger().trapCount(), point == 9 ? 2u : 0u) << +point;
+    }
+}
+
 TEST(Pointer, MovesPastTheScreenEdgesScrollTheWindow) {
     struct Case {
         const char* what;
@@ -160,6 +170,9 @@ TEST(Pointer, AltIShowsThePagePelColumnAndRow) {
         {"window and pointer both count", 100, 3, 17, 12, false, "  41, 112"},
         {"magnified: an eighth of each", 100, 3, 17, 12, true, "   5,  14"},
         {"four digits", 200, 47, 639, 60, false, "1015, 260"},
+        // Rows past 9999 count their thousands on in letters.
+        {"five-digit row", 12300, 0, 0, 45, false, "   0,C345"},
+        {"ten thousand", 9990, 0, 7, 10, false, "   7,A000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +214,16 @@ TEST(Pointer, AltFunctionKeysSelectAFontWithABlip) {
         EXPECT_EQ(bench.system().fonts.rememberedFont, c.font) << c.code;
         EXPECT_EQ(bench.speakerWords(), c.tones) << c.code;
     }
+}
+
+TEST(Pointer, F1OpensTheHelpViewerAndTheLoopGoesOn) {
+    ViewBench bench;
+    int indexLines = 0;
+    bench.system().machine.setScreenTextTrace(
+        [&](int x, int, std::span<const std::uint8_t>) { indexLines += x == 48 ? 1 : 0; });
+    bench.keys({0x3B00, 0x011B, kEnter});  // the viewer takes the Esc
+    EXPECT_EQ(pointerLoop(bench.system(), PointerMode::Range).index, key::kEnter);
+    EXPECT_GT(indexLines, 0);
 }
 
 TEST(Pointer, LoopEndsOnlyOnEnterF2OrEscWithoutAHook) {
