@@ -1,5 +1,6 @@
 #include "platform/tnems_ems_client.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace talven::platform {
@@ -64,8 +66,14 @@ bool sendAll(int socket, const std::uint8_t* data, std::size_t length) {
     }
 }
 
-// One packet; a descriptor passed with it lands in `fd`. The length, 0 on failure.
-std::size_t receive(int socket, std::uint8_t* data, std::size_t capacity, int& fd) {
+// tnems answers a call within microseconds; for that long the answer is looked for without
+// sleeping, which would cost more than the call.
+constexpr auto kAnswerLookout = std::chrono::microseconds(50);
+
+// One packet; a descriptor passed with it lands in `fd`. The length, 0 on failure. With
+// `lookout`, the answer is awaited awake for a moment before the thread sleeps.
+std::size_t receive(int socket, std::uint8_t* data, std::size_t capacity, int& fd,
+                    bool lookout = false) {
     iovec io{data, capacity};
     msghdr message{};
     message.msg_iov = &io;
@@ -73,10 +81,22 @@ std::size_t receive(int socket, std::uint8_t* data, std::size_t capacity, int& f
     alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
     message.msg_control = control.data();
     message.msg_controllen = control.size();
-    ssize_t received = 0;
-    do {
-        received = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
-    } while (received < 0 && errno == EINTR);
+    ssize_t received = -1;
+    bool pending = true;
+    const auto attempt = [&](int flags) {
+        message.msg_controllen = control.size();
+        received = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC | flags);
+        pending = received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    };
+    if (lookout) {
+        const auto until = std::chrono::steady_clock::now() + kAnswerLookout;
+        do {
+            attempt(MSG_DONTWAIT);
+            if (!pending) break;
+            ::sched_yield();  // tnems may be waiting for this processor
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    while (pending) attempt(0);
     fd = -1;
     for (cmsghdr* h = CMSG_FIRSTHDR(&message); h != nullptr; h = CMSG_NXTHDR(&message, h)) {
         if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_RIGHTS &&
@@ -137,7 +157,9 @@ std::size_t TnemsEmsClient::exchange(std::uint8_t* packet, std::size_t length,
     if (socket_ < 0) return 0;
     int fd = -1;
     std::size_t received = 0;
-    if (sendAll(socket_, packet, length)) received = receive(socket_, packet, capacity, fd);
+    if (sendAll(socket_, packet, length)) {
+        received = receive(socket_, packet, capacity, fd, /*lookout=*/true);
+    }
     if (fd >= 0) ::close(fd);
     if (received == 0) {
         // tnems has ended: the driver is gone for good.

@@ -22,12 +22,12 @@ char upperLetter(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string applyDrive(HostOptions& o, const std::string& spec) {
-    const char letter = spec.empty() ? '\0' : upperLetter(spec[0]);
-    if (spec.size() < 3 || spec[1] != '=' || letter < 'A' || letter > 'Z') {
-        return "--drive wants LETTER=DIRECTORY, as in C=/home/me/pics, not '" + spec + "'";
+std::string applyDrive(HostOptions& o, const std::string& mapping) {
+    const char letter = mapping.empty() ? '\0' : upperLetter(mapping[0]);
+    if (mapping.size() < 3 || mapping[1] != '=' || letter < 'A' || letter > 'Z') {
+        return "--drive wants LETTER=DIRECTORY, as in C=/home/me/pics, not '" + mapping + "'";
     }
-    o.drives[letter] = spec.substr(2);
+    o.drives[letter] = mapping.substr(2);
     return {};
 }
 

@@ -163,6 +163,7 @@ std::uint8_t EmsEmulator::deallocate(std::uint16_t handle) {
     for (FrameSlot& slot : slots_) {
         if (slot.page != kNoPage && slot.page >= r->firstPage &&
             slot.page < r->firstPage + r->reservedPages) {
+            slot = FrameSlot{kNoPage, kSumAfterError};
         }
     }
     // Pages and numbers go back as a stack: the top record and every released record under it.

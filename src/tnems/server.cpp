@@ -1,11 +1,13 @@
 #include "tnems/server.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,10 @@ namespace {
 constexpr int kBacklog = 16;
 constexpr std::size_t kMaxClients = 64;
 constexpr const char* kSocketName = "/ems";
+// Calls come in bursts (a band is two maps, a pass over the page many more), the next one
+// usually within microseconds. For a moment after each call the server keeps looking instead
+// of sleeping: waking a sleeping thread costs more than serving the call.
+constexpr auto kAwakeAfterCall = std::chrono::microseconds(200);
 
 std::string makeDirectory() {
     std::error_code error;
@@ -61,20 +67,27 @@ Server::~Server() {
 
 bool Server::serveUntil(int wake) {
     std::vector<pollfd> fds;
+    auto lastCall = std::chrono::steady_clock::now() - kAwakeAfterCall;
     for (;;) {
         fds.clear();
         fds.push_back({wake, POLLIN, 0});
         fds.push_back({listener_, POLLIN, 0});
         for (int c : clients_) fds.push_back({c, POLLIN, 0});
-        const int ready = ::poll(fds.data(), fds.size(), -1);
+        const bool awake = std::chrono::steady_clock::now() - lastCall < kAwakeAfterCall;
+        const int ready = ::poll(fds.data(), fds.size(), awake ? 0 : -1);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return false;
+        }
+        if (ready == 0) {
+            ::sched_yield();  // a caller on this processor gets to make its next call
+            continue;
         }
         if (fds[0].revents != 0) return true;
         for (std::size_t i = 2; i < fds.size(); ++i) {
             if (fds[i].revents == 0) continue;
             if ((fds[i].revents & POLLIN) == 0 || !serveOne(fds[i].fd)) drop(fds[i].fd);
+            lastCall = std::chrono::steady_clock::now();
         }
         if ((fds[1].revents & POLLIN) != 0) acceptOne();
     }

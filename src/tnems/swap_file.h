@@ -2,6 +2,9 @@
 // The swap file: "c:\$$$EMS@@.QZT" with the drive letter of the command line, in that drive's
 // root. Logical page s of the swap file is the 16,384 bytes at offset s × 16,384; the file is
 // made one byte longer than its pages by writing a byte at their end.
+//
+// The file is open only in tnems's own process, which makes every transfer itself while it
+// serves a call: no other process's handle table is ever involved.
 
 #include <cstdint>
 #include <filesystem>

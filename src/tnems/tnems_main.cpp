@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -207,8 +206,7 @@ int run(const HostOptions& options) {
     DeviceHook hook;
     std::unique_ptr<Server> server = Server::listen(*ems, hook, frame.fd, previous.get());
     if (!server) {
-        std::fprintf(stderr, "tnems: cannot listen for the driver's calls: %s\n",
-                     std::strerror(errno));
+        std::fputs("tnems: cannot listen for the driver's calls\n", stderr);
         return kFailure;
     }
 

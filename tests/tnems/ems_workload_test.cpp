@@ -275,10 +275,14 @@ void runWorkload(std::uint32_t seed, int steps) {
         });
     Model model(kTotalPages, file);
 
+    int failedCalls = 0;
+    int goodMaps = 0;
     auto both = [&](const Registers& in, const char* what) {
         const std::size_t logMark = file.log.size();
         const Registers got = emulator->call(in);
         const Registers want = model.call(in, logMark);
+        failedCalls += got.ah() == 0x81 ? 1 : 0;
+        goodMaps += in.ah() == 0x44 && got.ah() == 0 ? 1 : 0;
         ASSERT_EQ(got, want) << what << " ax=" << std::hex << in.ax << " bx=" << in.bx
                              << " dx=" << in.dx;
         ASSERT_TRUE(model.transfersMatched()) << what << " made other transfers than expected";
@@ -341,6 +345,10 @@ void runWorkload(std::uint32_t seed, int steps) {
         }
         if (::testing::Test::HasFatalFailure()) return;
     }
+
+    // The workload did what it is for: many maps, and transfers that failed.
+    EXPECT_GT(goodMaps, steps / 10);
+    EXPECT_GT(failedCalls, steps / 200);
 
     // At the end, with the disk well again, every page of every open handle reads back as the
     // model has it.
