@@ -100,6 +100,7 @@ std::string usageText() {
            "\n"
            "environment: TALVEN_DRIVES (L=DIR;L=DIR...), TALVEN_ADAPTER, TALVEN_EMS,\n"
            "TALVEN_CONVENTIONAL; options given on the command line take precedence.\n"
+           "Under tnems, TALVEN_EMS_DRIVER names its EMS driver, which replaces the built-in one.\n"
            "In the window, F11 toggles full screen and Ctrl-Pause is Ctrl-Break.\n";
 }
 
