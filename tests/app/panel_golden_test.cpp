@@ -1,6 +1,5 @@
 // Golden pictures of a message panel in each built-in font, as the VGA card shows it in BIOS
-// mode 12h. Set TALVEN_UPDATE_GOLDEN=1 to write the pictures anew (and look at them before
-// keeping them).
+// mode 12h.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 
 #include "app/png_file.h"
 #include "display/display_setup.h"
+#include "support/golden.h"
 #include "support/test_system.h"
 #include "ui/text_output.h"
 
@@ -22,24 +22,6 @@ namespace {
 constexpr char kPanelText[] =
     "Caf\x82 na\x8Bve \x84\x94\x81 \x80\xA4 \xE0\xE1\xE3\xE4\xEA \xDA\xC4\xC2\xC4\xBF\n"
     "\xB0\xB1\xB2\xDB \x01\x03\x0E\x18 \xAB\xAC \x9B\x9C\x9D \xF1\xF6\xFB \xC0\xC4\xC1\xC4\xD9";
-
-bool updating() {
-    const char* value = std::getenv("TALVEN_UPDATE_GOLDEN");
-    return value != nullptr && std::string(value) == "1";
-}
-
-int differingPels(const platform::RenderedFrame& a, const platform::RenderedFrame& b,
-                  std::string& first) {
-    int count = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        if (a.pixels[i] == b.pixels[i]) continue;
-        if (count++ == 0) {
-            first = "(" + std::to_string(i % static_cast<std::size_t>(a.width)) + ", " +
-                    std::to_string(i / static_cast<std::size_t>(a.width)) + ")";
-        }
-    }
-    return count;
-}
 
 class PanelGolden : public testing::TestWithParam<int> {};
 
@@ -57,27 +39,7 @@ TEST_P(PanelGolden, MatchesThePicture) {
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 480);
 
-    const std::string name = "panel_font" + std::to_string(font) + ".png";
-    const std::filesystem::path golden = std::filesystem::path(TALVEN_TEST_DATA) / "golden" / name;
-    std::string error;
-    if (updating()) {
-        std::filesystem::create_directories(golden.parent_path());
-        ASSERT_TRUE(app::writePng(golden, frame, error)) << error;
-    }
-    const auto expected = app::readPng(golden);
-    ASSERT_TRUE(expected.has_value()) << golden << " is missing: run with TALVEN_UPDATE_GOLDEN=1";
-    ASSERT_EQ(expected->width, frame.width);
-    ASSERT_EQ(expected->height, frame.height);
-    std::string first;
-    const int differing = differingPels(*expected, frame, first);
-    if (differing != 0) {
-        const std::filesystem::path actual =
-            std::filesystem::path(TALVEN_BINARY_DIR) / "golden-actual" / name;
-        std::filesystem::create_directories(actual.parent_path());
-        app::writePng(actual, frame, error);
-        FAIL() << differing << " pels differ from " << golden << ", the first at " << first
-               << "; this run's picture is " << actual;
-    }
+    EXPECT_TRUE(test::matchesGolden(frame, "panel_font" + std::to_string(font) + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltInFonts, PanelGolden, testing::Values(0, 1, 2),

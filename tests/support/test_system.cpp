@@ -27,6 +27,7 @@ TestSystem::TestSystem(TestSystemOptions options) {
     config.dos.consoleOut = [](std::string_view) {};
     config.emsKB = options.emsKB;
     config.emsDirect = options.emsDirect;
+    config.adapter = options.adapter;
     config.clock = platform::ClockMode::Virtual;
     machine_ = std::make_unique<platform::Machine>(std::move(config));
     machine_->input().setIdleHook([](std::uint64_t) { throw NothingToRead{}; });

@@ -18,6 +18,7 @@ struct TestSystemOptions {
     std::uint16_t rowBytes = 128;
     std::filesystem::path driveC;  // default: a fresh temporary directory
     bool emsDirect = false;        // the page store maps EMS bands through the frame
+    platform::Adapter adapter = platform::Adapter::Vga;
 };
 
 // Thrown by the idle hook: a test read a key that was never given.
