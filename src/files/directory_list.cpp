@@ -266,7 +266,7 @@ void windowFrom(System& system, int index) {
 void moveDown(System& system) {
     const BrowserState& b = system.browser;
     if (b.index + 1 >= b.count) return;
-    if (b.position + 1 < kWindowRows + 1) {
+    if (b.position + 1 < kWindowRows) {
         moveWithin(system, 1);
     } else {
         windowFrom(system, b.index + 1);
@@ -341,10 +341,10 @@ Step editPathLine(System& system) {
 
 // Enter on a directory line: the search moves into it, pattern "*.*".
 bool enterDirectory(System& system, std::string_view name) {
-    const std::string_view spec = fileSpecPath(system);
-    const std::size_t cut = spec.rfind('\\');
+    const std::string_view path = fileSpecPath(system);
+    const std::size_t cut = path.rfind('\\');
     const std::string_view prefix =
-        cut == std::string_view::npos ? spec.substr(0, nameStart(spec)) : spec.substr(0, cut + 1);
+        cut == std::string_view::npos ? path.substr(0, nameStart(path)) : path.substr(0, cut + 1);
     // `name` is a copy of the line; the prefix is a view of fileSpec, so compose into a copy.
     std::array<char, kFileSpecPathBytes> head{};
     std::copy(prefix.begin(), prefix.end(), head.begin());
@@ -440,8 +440,8 @@ Step browseList(System& system) {
                 step = editPathLine(system);
                 break;
             case kF9: {
-                const std::string_view spec = fileSpecPath(system);
-                setFileSpec(system, spec.substr(0, nameStart(spec)));
+                const std::string_view path = fileSpecPath(system);
+                setFileSpec(system, path.substr(0, nameStart(path)));
                 step = editPathLine(system);
                 break;
             }
@@ -534,7 +534,7 @@ bool pickFileName(System& system, std::string_view tag, BrowserMode mode) {
             opened = createFileForSave(system);
         } else {
             opened = openFile(system);
-            if (false && appendedX) {
+            if (!opened && appendedX) {
                 // A PCX name typed without extension is tried as a PCC file next.
                 path = fileSpecPath(system);
                 system.files.fileSpec[path.size() - 1] = 'C';

@@ -107,10 +107,10 @@ private:
 }  // namespace
 
 std::string_view fileSpecPath(const System& system) {
-    const auto& spec = system.files.fileSpec;
-    const auto end = std::find(spec.begin(), spec.begin() + kMaxPath, 0);
-    return std::string_view(reinterpret_cast<const char*>(spec.data()),
-                            static_cast<std::size_t>(end - spec.begin()));
+    const auto& buffer = system.files.fileSpec;
+    const auto end = std::find(buffer.begin(), buffer.begin() + kMaxPath, 0);
+    return std::string_view(reinterpret_cast<const char*>(buffer.data()),
+                            static_cast<std::size_t>(end - buffer.begin()));
 }
 
 bool setFileSpec(System& system, std::string_view path) {
@@ -118,9 +118,9 @@ bool setFileSpec(System& system, std::string_view path) {
     std::array<char, kFileSpecPathBytes> copy{};
     const std::size_t n = std::min(path.size(), kMaxPath);
     std::copy_n(path.begin(), n, copy.begin());
-    auto& spec = system.files.fileSpec;
-    std::fill(spec.begin(), spec.end(), std::uint8_t{0});
-    std::memcpy(spec.data(), copy.data(), n);
+    auto& buffer = system.files.fileSpec;
+    std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
+    std::memcpy(buffer.data(), copy.data(), n);
     return n == path.size();
 }
 
@@ -149,8 +149,8 @@ bool openFile(System& system) {
     system.files.currentFile = result.value;
     auto& last = system.files.lastFileName;
     std::fill(last.begin(), last.end(), std::uint8_t{0});
-    const std::string_view spec = fileSpecPath(system);
-    std::memcpy(last.data(), spec.data(), std::min(spec.size(), last.size() - 1));
+    const std::string_view path = fileSpecPath(system);
+    std::memcpy(last.data(), path.data(), std::min(path.size(), last.size() - 1));
     return true;
 }
 
@@ -179,7 +179,7 @@ bool readBlock(System& system, std::span<std::uint8_t> destination, std::uint16_
 }
 
 bool writeBlock(System& system, std::span<const std::uint8_t> source) {
-    if (system.files.currentFile == 0) return false;
+    if (source.empty() || system.files.currentFile == 0) return false;
     auto result = system.machine.dos().write(system.files.currentFile, source);
     return result.ok() && result.value == source.size();
 }
@@ -291,7 +291,7 @@ void abandonSave(System& system) {
 }
 
 SaveGuard::~SaveGuard() {
-    return;
+    if (!system_.files.save.active) return;
     try {
         const QuietDisk quiet(system_.machine.dos());
         abandonSave(system_);
@@ -312,6 +312,7 @@ platform::CriticalAction diskErrorPrompt(System& system, const platform::Critica
         switch (e.character()) {
             case '1':
                 system.files.workDrive = system.files.startDrive;
+                system.files.workDir = system.files.startDir;
                 closeFile(system);
                 refreshWindow(system);
                 endCommand();

@@ -34,6 +34,9 @@ struct FileState {
     std::array<char, kDirBytes> startDir{};
     platform::FindRecord searchRecord;  // the directory-search record of findFirst/findNext
     PendingSave save;
+    // The format list's remembered positions, each in its command's own list: READ and INFO
+    // share the first, MERGE has the second, SAVE the third.
+    std::array<std::uint8_t, 3> formatPositions{};
 };
 
 }  // namespace talven

@@ -106,11 +106,14 @@ std::string fileLine(std::string_view name, std::uint32_t size) {
     return line;
 }
 
+// A list row nothing was drawn on since the panel.
+const std::string kNotDrawn = "(not drawn)";
+
 // The browser as the text log shows it.
 struct BrowserScreen {
     bool shown = false;
     std::vector<std::string> panel;  // the framed lines, frame characters included
-    std::vector<std::string> rows;   // the ten list rows (blank ones empty), trimmed
+    std::vector<std::string> rows;   // the ten list rows (drawn blank ones empty), trimmed
     int highlighted = -1;            // the highlighted row, or -1
     std::string path;                // the path line, trimmed
 };
@@ -136,7 +139,7 @@ BrowserScreen browserScreen(const std::vector<TextLogLine>& log) {
     if (!firstRowY) return screen;
     const int lineHeight = (*firstRowY - log[top].y) / 4;
     const int pathY = *firstRowY - 2 * lineHeight;
-    screen.rows.assign(10, "");
+    screen.rows.assign(10, kNotDrawn);
     std::vector<bool> inverted(10, false);
     for (std::size_t i = top; i < log.size(); ++i) {
         const TextLogLine& l = log[i];
@@ -222,6 +225,9 @@ protected:
     }
     // Ends the program (the command has returned) and gives its outcome.
     const Outcome& finish() {
+        // A command still waiting for keys (a fault the test found) is ended with Alt-Q.
+        engine_->setExitWhenIdle(true);
+        if (!engine_->finished()) engine_->press(keycode::kAltQ);
         EXPECT_EQ(engine_->waitForExit(), 0) << engine_->failure();
         EXPECT_EQ(engine_->consoleOutput(), kFarewell);
         return outcome_;
@@ -280,7 +286,7 @@ TEST_F(FileScenario, EmptyDirectoryShowsThePanelWithNoMatchingFilesAndEditsThePa
     EXPECT_EQ(shown.panel[17], line("Press F10 to change Disk, Directory or Filespec"));
     EXPECT_EQ(shown.panel[18], "\u255a" + repeat("\u2550", 50) + "\u255d");
     // No list is drawn over "No Matching Files"; the user is on the path line.
-    EXPECT_EQ(shown.rows, rowsOf({}));
+    EXPECT_EQ(shown.rows, std::vector<std::string>(10, kNotDrawn));
     EXPECT_EQ(shown.highlighted, -1);
     EXPECT_EQ(shown.path, "C:\\*.*");
     tap(keycode::kEsc);
@@ -305,6 +311,10 @@ struct PagingCase {
     int first;  // the file on the window's first row
     int highlighted;
 };
+
+void PrintTo(const PagingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FilePaging : public FileScenario, public ::testing::WithParamInterface<PagingCase> {};
 
@@ -491,6 +501,10 @@ struct NameCase {
     const char* contents;  // of the file opened (read) or written (write)
     const char* hostName;  // of the file written
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NameEntry : public FileScenario, public ::testing::WithParamInterface<NameCase> {};
 
@@ -703,6 +717,7 @@ TEST_F(FileScenario, DiskErrorLeaveEndsTheProgramThroughTheExitPath) {
     });
     ASSERT_EQ(countLines(engine_->textLog(), kPromptLine), 1u);
     tap(app::keyCodeForCharacter('3'));
+    engine_->setExitWhenIdle(true);
     EXPECT_EQ(engine_->waitForExit(), 0);
     EXPECT_EQ(engine_->consoleOutput(), kFarewell);
     EXPECT_FALSE(outcome_.returned);
