@@ -10,6 +10,7 @@
 #include "display/display_commands.h"
 #include "display/refresh.h"
 #include "display/view_moves.h"
+#include "files/file_commands.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/menu_loop.h"
@@ -77,18 +78,19 @@ void fatBitsKey(System& system) {
 void drawLineKey(System& system) {
     notInstalled(system);
 }
-// I: the IMAGE alteration list. R, S, M: FILE READ, SAVE and MERGE.
+// I: the IMAGE alteration list.
 void imageListKey(System& system) {
     notInstalled(system);
 }
+// R, S, M: FILE READ, SAVE and MERGE; view mode goes on after them.
 void readKeyCommand(System& system) {
-    notInstalled(system);
+    fileReadCommand(system);
 }
 void saveKeyCommand(System& system) {
-    notInstalled(system);
+    fileSaveCommand(system);
 }
 void mergeKeyCommand(System& system) {
-    notInstalled(system);
+    fileMergeCommand(system);
 }
 
 // One key of view mode, apart from the redraw that follows every key.

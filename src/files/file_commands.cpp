@@ -10,6 +10,8 @@
 #include "draw/range.h"
 #include "files/directory_list.h"
 #include "files/file_access.h"
+#include "files/format_list.h"
+#include "files/header_check.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
 
@@ -102,10 +104,11 @@ void showInformation(System& system, bool askKey) {
 
 }  // namespace
 
-FileCommandSeams systemFileCommandSeams(
-    std::function<std::optional<std::size_t>(System&, FileCommand)> pickFormat) {
+FileCommandSeams systemFileCommandSeams() {
     FileCommandSeams seams;
-    seams.pickFormat = std::move(pickFormat);
+    seams.pickFormat = [](System& system, FileCommand command) {
+        return pickFormat(system, command);
+    };
     seams.pickFileName = [](System& system, std::string_view tag, BrowserMode mode) {
         return pickFileName(system, tag, mode);
     };
@@ -179,6 +182,28 @@ void saveCommand(System& system, const FileCommandSeams& seams) {
     writeFileBody(system, entry);
     commitSave(system);
     refreshWindow(system);
+}
+
+void fileReadCommand(System& system) {
+    readCommand(system, systemFileCommandSeams());
+}
+
+void fileMergeCommand(System& system) {
+    mergeCommand(system, systemFileCommandSeams());
+}
+
+void fileInfoCommand(System& system) {
+    infoCommand(system, systemFileCommandSeams());
+}
+
+void fileSaveCommand(System& system) {
+    saveCommand(system, systemFileCommandSeams());
+}
+
+void fileCheckCommand(System& system) {
+    checkCommand(system, [](System& s) {
+        return dirBrowser(s, "*.*", BrowserMode::Read) == BrowserExit::Enter;
+    });
 }
 
 }  // namespace talven

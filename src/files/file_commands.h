@@ -29,10 +29,9 @@ struct FileCommandSeams {
     std::function<std::optional<RangeCorners>(System&)> selectRange;
 };
 
-// The seams wired to the system's own screens: the directory browser's name entry and the
-// pointer's range selection; the format list is given (its screen is not part of this layer).
-FileCommandSeams systemFileCommandSeams(
-    std::function<std::optional<std::size_t>(System&, FileCommand)> pickFormat);
+// The seams wired to the system's own screens: the format list, the directory browser's name
+// entry and the pointer's range selection.
+FileCommandSeams systemFileCommandSeams();
 
 // Titles of the four commands' format lists (20 characters, centred in the top panel).
 inline constexpr char kReadTitle[] = "   READ A FILE      ";
@@ -55,5 +54,13 @@ std::string infoPanelText(std::uint16_t fileRows, std::uint16_t fileRowBytes, bo
 [[noreturn]] void mergeCommand(System& system, const FileCommandSeams& seams);
 [[noreturn]] void infoCommand(System& system, const FileCommandSeams& seams);
 void saveCommand(System& system, const FileCommandSeams& seams);
+
+// The commands on the system's own screens, as the FILE menu's leaves and view mode's R, S and
+// M keys run them. CHECK browses "*.*" in read mode for the file to look at.
+[[noreturn]] void fileReadCommand(System& system);
+[[noreturn]] void fileMergeCommand(System& system);
+[[noreturn]] void fileInfoCommand(System& system);
+void fileSaveCommand(System& system);
+[[noreturn]] void fileCheckCommand(System& system);
 
 }  // namespace talven

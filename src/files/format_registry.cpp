@@ -1,11 +1,30 @@
 #include "files/format_registry.h"
 
+#include "codecs/contract/uncompressed.h"
+#include "codecs/gem_img.h"
+#include "codecs/gif.h"
+#include "codecs/img_family.h"
+#include "codecs/macpaint.h"
+#include "codecs/msp.h"
 #include "codecs/pcx.h"
+#include "codecs/sqz.h"
+#include "codecs/tiff.h"
 #include "core/system.h"
 
 namespace talven {
 
 namespace {
+
+constexpr std::uint8_t kEfsEntry = 1;
+constexpr std::uint8_t kMspEntry = 2;
+constexpr std::uint8_t kWipsEntry = 8;
+constexpr std::uint8_t kMacEntry = 11;
+constexpr std::uint8_t kSqzEntry = 12;
+constexpr std::uint8_t kTiffEntry = 17;
+constexpr std::uint8_t kGemEntry = 19;
+constexpr std::uint8_t kGifEntry = 31;
+constexpr std::uint8_t kMacNoHeadEntry = 36;
+constexpr std::uint8_t kTiffPackEntry = 38;
 
 constexpr FormatEntry entry(std::string_view tag, ReaderKind reader, bool writer,
                             std::uint16_t headerSize, TemplateKind templateKind,
@@ -116,11 +135,44 @@ constexpr std::array<FormatEntry, kFormatEntries> kRegistry = [] {
         entry("PIC", ReaderKind::Codec, false, 16, TemplateKind::None, 0,
               "Dr. Halo PIC, monochrome"),  // 51
     };
-    r[kPcxEntry].readHeader = pcxReadHeader;
-    r[kPcxEntry].writeHeader = pcxWriteHeader;
-    r[kPcxEntry].writeBody = pcxWriteBody;
+    // The codecs' handlers, each in the entries its format list choices stand for. Readers
+    // without a readBody install a row decoder in their readHeader.
+    const auto install = [&r](std::uint8_t index, ReadHeaderHandler readHeader,
+                              WriteHeaderHandler writeHeader, ReadBodyHandler readBody,
+                              WriteBodyHandler writeBody) {
+        FormatEntry& e = r[index];
+        e.readHeader = readHeader;
+        e.writeHeader = writeHeader;
+        e.readBody = readBody;
+        e.writeBody = writeBody;
+    };
+    install(kEfsEntry, efsReadHeader, efsWriteHeader, nullptr, writeUncompressed);
+    install(kMspEntry, mspReadHeader, mspWriteHeader, nullptr, writeUncompressed);
+    install(kWipsEntry, wipsReadHeader, wipsWriteHeader, wipsReadBody, writeUncompressed);
+    // "MAC" reads entry 11 with its guesses; "MAC Head" writes it with a MacBinary header.
+    install(kMacEntry, macPaintReadHeader, macBinaryWriteHeader, nullptr, macBinaryWriteBody);
+    install(kSqzEntry, sqzReadHeader, sqzWriteHeader, sqzReadBody, sqzWriteBody);
+    install(kPcxEntry, pcxReadHeader, pcxWriteHeader, nullptr, pcxWriteBody);
+    // "TIFF" reads entry 17 and "TIFF UNCOMP" writes it; "TIFF PACK" is entry 38.
+    install(kTiffEntry, tiffReadHeader, tiffWriteHeader, tiffReadBody, tiffWriteBody);
+    install(kGemEntry, gemReadHeader, gemWriteHeader, nullptr, gemWriteBody);
+    install(kSqzFontEntry, sqzFontReadHeader, nullptr, sqzFontReadBody, nullptr);
+    install(kGifEntry, gifReadHeader, nullptr, gifReadBody, nullptr);
+    install(kMacNoHeadEntry, nullptr, macPaintWriteHeader, nullptr, macPaintWriteBody);
+    install(kTiffPackEntry, nullptr, tiffPackWriteHeader, nullptr, tiffPackWriteBody);
     return r;
 }();
+
+// What the codecs read into the header buffer is what their entries give.
+static_assert(kRegistry[kEfsEntry].headerSize == kEfsHeaderBytes);
+static_assert(kRegistry[kMspEntry].headerSize == kMspHeaderBytes);
+static_assert(kRegistry[kWipsEntry].headerSize == kWipsHeaderBytes);
+static_assert(kRegistry[kMacEntry].headerSize == kMacBinaryHeaderBytes);
+static_assert(kRegistry[kSqzEntry].headerSize == kSqzOpeningBytes);
+static_assert(kRegistry[kSqzFontEntry].headerSize == kSqzOpeningBytes);
+static_assert(kRegistry[kTiffEntry].headerSize == kTiffHeaderBytes);
+static_assert(kRegistry[kGemEntry].headerSize == kGemHeaderBytes);
+static_assert(kRegistry[kGifEntry].headerSize == kGifHeaderBytes);
 
 constexpr std::array<FormatChoice, kFormatChoices> kFormatList = {{
     {2, 50, "ACAD DXB", "AutoCAD Binary Drawing Interchage Files"},                   // 0

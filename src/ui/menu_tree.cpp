@@ -16,6 +16,8 @@
 #include "core/startup.h"
 #include "core/unwinds.h"
 #include "display/display_commands.h"
+#include "files/directory_list.h"
+#include "files/file_commands.h"
 #include "ui/config_panel.h"
 #include "ui/help.h"
 #include "ui/keep_command.h"
@@ -97,16 +99,14 @@ constexpr MenuNode kBreakpoint =
          "Set debug INT 3 breakpoints (true hackers only)", kBreakItems);
 
 // =============================================================================== /FILE
-// FIXME: READ, SAVE, MERGE, INFO: the file commands; CHECK: header recognition.
-constexpr MenuNode kFileRead = leaf("Load a file from disk into the workspace", commandNotBuiltYet);
-constexpr MenuNode kFileSave = leaf("Write picture information to disk", commandNotBuiltYet);
+constexpr MenuNode kFileRead = leaf("Load a file from disk into the workspace", fileReadCommand);
+constexpr MenuNode kFileSave = leaf("Write picture information to disk", fileSaveCommand);
 constexpr MenuNode kFileMerge =
-    leaf("Combine a file from disk with the current picture", commandNotBuiltYet);
-// FIXME: listCommand(System&) of files/directory_list.h.
-constexpr MenuNode kFileList = leaf("List files or change disk or directory", commandNotBuiltYet);
+    leaf("Combine a file from disk with the current picture", fileMergeCommand);
+constexpr MenuNode kFileList = leaf("List files or change disk or directory", listCommand);
 constexpr MenuNode kFileInfo =
-    leaf("Display information from the header of a file", commandNotBuiltYet);
-constexpr MenuNode kFileCheck = leaf("Check For Recognizeable file header", commandNotBuiltYet);
+    leaf("Display information from the header of a file", fileInfoCommand);
+constexpr MenuNode kFileCheck = leaf("Check For Recognizeable file header", fileCheckCommand);
 constexpr std::array<const MenuNode*, 6> kFileItems{&kFileRead, &kFileSave, &kFileMerge,
                                                     &kFileList, &kFileInfo, &kFileCheck};
 constexpr MenuNode kFile = menu("READ    SAVE    MERGE   LIST    INFO    CHECK",

@@ -222,8 +222,13 @@ protected:
             // the same moment: ours must still run and answer.
             while (xvfb_->running() && fs::exists(socket) &&
                    std::chrono::steady_clock::now() < deadline) {
-                if (tool({"xdotool", "getdisplaygeometry"}, 2s).exitCode == 0 && xvfb_->running())
-                    return true;
+                if (tool({"xdotool", "getdisplaygeometry"}, 2s).exitCode == 0) {
+                    // A server that lost the race for the number exits right after starting,
+                    // while the winner answers for it: ours must still be running a moment later.
+                    std::this_thread::sleep_for(300ms);
+                    if (xvfb_->running()) return true;
+                    break;
+                }
                 std::this_thread::sleep_for(50ms);
             }
             xvfb_.reset();  // another server took the number meanwhile, or it did not come up

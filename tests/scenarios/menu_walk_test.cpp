@@ -102,8 +102,9 @@ TEST(MenuWalk, InFileCRunsCheckAtOnce) {
     const std::size_t mark = walk.type("C");
     EXPECT_EQ(walk.shown().highlighted, 5);
     EXPECT_EQ(walk.shown().help, "Check For Recognizeable file header");
-    EXPECT_TRUE(drawnSince(walk.engine(), mark, test::kNotInstalledFirstLine));
-    EXPECT_EQ(walk.tones(), "blip blop blip");
+    // CHECK opens the directory list for the file to look at.
+    EXPECT_TRUE(drawnSince(walk.engine(), mark, "Use Up and Down Arrows"));
+    EXPECT_FALSE(drawnSince(walk.engine(), mark, test::kNotInstalledFirstLine));
 }
 
 TEST(MenuWalk, ArrowsWrapFromTheFirstItemToTheLastAndBack) {
