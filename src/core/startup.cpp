@@ -30,9 +30,11 @@ void rememberDirectories(System& system) {
     f.workDrive = dos.currentDrive();
     f.workDir.fill(0);
     f.workDir[0] = '\\';
-    if (auto dir = dos.currentDirectory(f.workDrive); dir.ok()) {
-        const std::size_t n = std::min(dir.value.size(), f.workDir.size() - 2);
-        std::memcpy(&f.workDir[1], dir.value.data(), n);
+    // A current directory too long for the record would be a wrong directory once cut: the
+    // drive's root stands in for it.
+    if (auto dir = dos.currentDirectory(f.workDrive);
+        dir.ok() && dir.value.size() <= f.workDir.size() - 2) {
+        std::memcpy(&f.workDir[1], dir.value.data(), dir.value.size());
     }
     f.startDrive = f.workDrive;
     f.startDir = f.workDir;
