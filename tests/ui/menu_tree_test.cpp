@@ -1,6 +1,6 @@
-// The menu tree against its description: every menu's items, in order, with their help lines as the
-// specification lists them (the table below is copied from the specification's tables, not
-// from the code), the strip layout, the shared nodes and the leaves' handlers.
+// The menu tree against its description: every menu's items, in order, with their help lines as
+// the design lists them (the table below is taken from the design's tables, not from the code),
+// the strip layout, the shared nodes and the leaves' handlers.
 
 #include "ui/menu_tree.h"
 
@@ -410,7 +410,7 @@ const std::vector<ExpectedMenu>& expectedTree() {
     return tree;
 }
 
-// The paths the specification gives as "same as" another menu.
+// The paths the design gives as "same as" another menu.
 const std::vector<std::pair<std::string_view, std::string_view>> kSharedMenus = {
     {"/ENVIRN/CONFIG/SCREEN", "/ENVIRN/SCREEN"},
     {"/DRAW/TEXT", "/TYPE"},
@@ -431,7 +431,7 @@ std::string stripOf(const std::vector<ExpectedItem>& items) {
     return strip;
 }
 
-TEST(MenuTree, EveryMenuHasTheItemsAndHelpLinesOfTheSpecification) {
+TEST(MenuTree, EveryMenuHasTheItemsAndHelpLinesAsDesigned) {
     for (const ExpectedMenu& menu : expectedTree()) {
         SCOPED_TRACE(std::string(menu.path));
         const MenuNode* node = nodeAt(menu.path);
@@ -472,7 +472,7 @@ TEST(MenuTree, SharedMenusAreOneNode) {
     EXPECT_EQ(breakpointMenu().help, "Set debug INT 3 breakpoints (true hackers only)");
 }
 
-TEST(MenuTree, EveryMenuOfTheTreeIsOneTheSpecificationLists) {
+TEST(MenuTree, EveryMenuOfTheTreeIsOneTheDesignLists) {
     std::set<const MenuNode*> listed;
     for (const ExpectedMenu& menu : expectedTree()) listed.insert(nodeAt(menu.path));
     std::vector<const MenuNode*> pending = {&rootMenu()};

@@ -100,7 +100,7 @@ std::string path(std::string_view prefix, std::string_view item) {
     return std::string(prefix) + std::string(item);
 }
 
-TEST(OptionCommands, EachStoresItsValueAndConfirmsWithTheTextsOfTheSpecification) {
+TEST(OptionCommands, EachStoresItsValueAndConfirmsWithItsTexts) {
     const Field model = wordField(Settings::kPrinterModel);
     const Field port = wordField(Settings::kPrinterPort);
     const Field baud = byteField(Settings::kSerialBaud);
