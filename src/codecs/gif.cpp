@@ -37,9 +37,9 @@ struct GifImage {
     std::uint16_t rowBytes() const { return static_cast<std::uint16_t>((widthPels + 7u) / 8); }
 };
 
-class Bytes {
+class FileBytes {
 public:
-    explicit Bytes(System& system) : system_(system) {}
+    explicit FileBytes(System& system) : system_(system) {}
     std::optional<std::uint8_t> next() { return readByte(system_, window_); }
     std::optional<std::uint16_t> word() {
         const auto low = next();
@@ -60,7 +60,7 @@ private:
 };
 
 // Reads a colour table of `entries` entries; its first 16 go into the palette registers.
-bool takeColourTable(System& system, Bytes& in, std::size_t entries, Palette palette) {
+bool takeColourTable(System& system, FileBytes& in, std::size_t entries, Palette palette) {
     for (std::size_t i = 0; i < entries; ++i) {
         const auto red = in.next();
         const auto green = in.next();
@@ -76,7 +76,7 @@ bool takeColourTable(System& system, Bytes& in, std::size_t entries, Palette pal
 }
 
 // An extension's label and its sub-blocks up to the zero length.
-bool skipExtension(Bytes& in) {
+bool skipExtension(FileBytes& in) {
     if (!in.next()) return false;
     while (true) {
         const auto length = in.next();
@@ -88,7 +88,7 @@ bool skipExtension(Bytes& in) {
 
 // Reads from the start of the file to the first byte of the first image's data and checks
 // what the reader needs of it.
-std::optional<GifImage> findImage(System& system, Bytes& in, Palette palette) {
+std::optional<GifImage> findImage(System& system, FileBytes& in, Palette palette) {
     if (!seek(system, 0)) return std::nullopt;
     std::array<std::uint8_t, kGifHeaderBytes> screen{};
     for (std::uint8_t& b : screen) {
@@ -164,7 +164,7 @@ public:
         : system_(system),
           image_(image),
           rows_(ioBuffer(system).first(std::size_t{image.rowBytes()} * image.bits)),
-          placer_(system.codec.window) {
+          placer_(system) {
         std::fill(rows_.begin(), rows_.end(), std::uint8_t{0});
     }
 
@@ -183,8 +183,8 @@ public:
 private:
     bool finishLine() {
         const std::uint32_t line = pictureLine(stored_, image_.lines, image_.interlaced);
-        if (placer_.moveTo(system_, line * image_.bits) &&
-            placer_.place(system_, rows_.size()) == RowPlacer::Placed::Aborted) {
+        if (placer_.moveTo(line * image_.bits) &&
+            placer_.place(rows_.size()) == RowPlacer::Placed::Aborted) {
             return false;
         }
         std::fill(rows_.begin(), rows_.end(), std::uint8_t{0});
@@ -207,7 +207,7 @@ private:
 bool gifReadHeader(System& system) {
     const std::span<const std::uint8_t> header = headerBytes(system);
     if (header[0] != 'G' || header[1] != 'I' || header[2] != 'F') return false;
-    Bytes in(system);
+    FileBytes in(system);
     const std::optional<GifImage> image = findImage(system, in, Palette::Load);
     if (!image) return false;
     CodecState& codec = system.codec;
@@ -221,7 +221,7 @@ bool gifReadHeader(System& system) {
 
 // Decodes the whole image and places it line by line; always ends the read.
 std::optional<std::uint16_t> gifReadBody(System& system) {
-    Bytes in(system);
+    FileBytes in(system);
     const std::optional<GifImage> image = findImage(system, in, Palette::Leave);
     if (!image) return std::nullopt;
     coding::GifLzwDecoder lzw(image->minCodeSize);

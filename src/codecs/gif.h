@@ -1,8 +1,8 @@
 #pragma once
-// CompuServe Graphics Interchange Format pictures, GIF87a and GIF89a (the GIF89a specification,
-// CompuServe 1990): a 13-byte screen descriptor with an optional global colour table,
-// extension blocks, then image descriptors with an optional local colour table and LZW-coded
-// data in sub-blocks (coding/lzw_gif.h). Only the first image is read; extension blocks in
+// CompuServe Graphics Interchange Format pictures, GIF87a and GIF89a (the GIF89a definition,
+// CompuServe 1990): a 13-byte screen descriptor with an optional global colour table, extension
+// blocks, then image descriptors with an optional local colour table and LZW-coded data in
+// sub-blocks (coding/lzw_gif.h). Only the first image is read; extension blocks in
 // front of it (graphic control, comments, application data) are passed over.
 //
 // Bit sense: GIF stores colour indices, not pels. A picture of b bits per pel becomes b page
@@ -20,7 +20,8 @@ namespace talven {
 
 struct System;
 
-// Bytes of the file read into the header buffer before the header handler runs.
+// Bytes of the file read into the header buffer before the header handler runs: the screen
+// descriptor.
 inline constexpr std::uint16_t kGifHeaderBytes = 13;
 
 bool gifReadHeader(System& system);

@@ -1,11 +1,11 @@
 #pragma once
-// Fax rows: the CCITT Group 3 one-dimensional code (ITU-T T.4, coding/ccitt_g3.h) as TIFF
-// stores it under compression 2 (each row on a byte boundary, no EOL) and compression 3 with
-// one-dimensional coding (an EOL in front of each row; the rows follow each other bit by bit
-// unless T4Options asks for fill bits, which make every EOL end on a byte boundary), and as
-// other programs write it. Rows come out in the sense of TIFF's data: white runs are clear
-// bits, as in a WhiteIsZero picture, and a row that ends early is white to its end, as fax
-// receivers show it.
+// Fax rows of TIFF: the CCITT Group 3 one-dimensional code (ITU-T T.4, coding/ccitt_g3.h)
+// under compression 2 (each row on a byte boundary, no EOL) and compression 3 with
+// one-dimensional coding (TIFF 6.0 section 11: an EOL in front of each row, the rows following
+// each other bit by bit unless T4Options asks for fill bits, which make every EOL end on a byte
+// boundary). Rows come out in the sense of TIFF's data, white runs as clear bits (a
+// WhiteIsZero picture), and a row that ends early is white to its end, as fax receivers and
+// other TIFF readers show it.
 
 #include <cstddef>
 #include <cstdint>

@@ -69,7 +69,8 @@ struct TiffLayout {
 inline constexpr std::size_t kTiffStoredRowStart = 12288;
 
 // Reads and checks the header and the directory from the current file, and the strip tables
-// into the scratch area in front of the I/O buffer. Nothing when the file is refused.
+// into the scratch area in front of the I/O buffer (8,192 bytes for each table: at most 2,048
+// LONG or 4,096 SHORT strips). Nothing when the file is refused.
 std::optional<TiffLayout> readTiffLayout(System& system);
 
 }  // namespace talven

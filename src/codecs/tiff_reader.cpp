@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "codecs/contract/io_buffer.h"
 #include "codecs/row_placer.h"
@@ -63,7 +65,7 @@ std::optional<std::uint16_t> tiffReadBody(System& system) {
     const std::span<std::uint8_t> io = ioBuffer(system);
     if (!layout || io.size() < kInputWindowEnd) return std::nullopt;
 
-    RowPlacer placer(system.codec.window);
+    RowPlacer placer(system);
     StripInput input(io.subspan(kInputWindowStart, kInputWindowEnd - kInputWindowStart));
     StripRows rows(*layout);
     const bool fourBit = layout->bitsPerSample == 4;
@@ -72,7 +74,7 @@ std::optional<std::uint16_t> tiffReadBody(System& system) {
                 : io.first(layout->rowBytes());
     for (std::uint32_t strip = 0; strip < layout->strips; ++strip) {
         const std::uint32_t first = strip * layout->rowsPerStrip;
-        if (!placer.moveTo(system, first * layout->planes())) break;
+        if (!placer.moveTo(first * layout->planes())) break;
         // A count of 0 or 1 is not known (early writers put a placeholder there).
         const std::uint32_t count = layout->byteCounts.at(strip);
         const std::optional<std::uint32_t> known =
@@ -85,7 +87,7 @@ std::optional<std::uint16_t> tiffReadBody(System& system) {
         for (std::uint32_t r = 0; r < stripRows; ++r) {
             const StripRows::Row row = rows.next(system, input, stored);
             if (!row.any) break;
-            const RowPlacer::Placed placed = placer.place(system, toPageRows(*layout, io));
+            const RowPlacer::Placed placed = placer.place(toPageRows(*layout, io));
             if (placed == RowPlacer::Placed::Aborted) return std::nullopt;
             if (placed == RowPlacer::Placed::Full || !row.complete) break;
         }
