@@ -1,5 +1,6 @@
 // A full refresh of an 800 × 600 screen (BIOS mode 5Eh) over a 4096-pel page, for every
-// reduction and the magnified view, beside a memcpy of the same 60,000 display bytes.
+// reduction and the magnified view, beside a memcpy of the same 60,000 display bytes (target:
+// within 3 times of it, under 0.5 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -63,5 +64,51 @@ void BM_DisplayBytesMemcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 60000);
 }
 BENCHMARK(BM_DisplayBytesMemcpy)->Unit(benchmark::kMicrosecond);
+
+// The page bytes a refresh with reduction reads, copied with memcpy from the same rows of the
+// same blocks: 100 << shift bytes from every (1 + shift)-th row: a floor for the reading
+// alone, beside which the reduced refresh is measured (it reads 2 or 4 times the display
+// bytes, from rows 1024 or 1536 bytes apart, more than the cache keeps).
+void BM_ReducedRowsMemcpy(benchmark::State& state) {
+    Screen screen;
+    const auto shift = static_cast<std::size_t>(state.range(0));
+    const std::size_t lineBytes = 100 << shift;
+    std::vector<std::uint8_t> out(600 * lineBytes);
+    for (auto _ : state) {
+        std::size_t row = 0;
+        for (std::size_t l = 0; l < 600; ++l, row += 1 + shift) {
+            const std::size_t at = row * 512;
+            std::memcpy(out.data() + l * lineBytes,
+                        screen.blocks[at / talven::kBandBytes % screen.blocks.size()].data() +
+                            at % talven::kBandBytes,
+                        lineBytes);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 60000);
+}
+BENCHMARK(BM_ReducedRowsMemcpy)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Four colour planes in use (no target: four page rows per screen line, a line at a time).
+void BM_RefreshWindowFourPlanes(benchmark::State& state) {
+    Screen screen;
+    screen.system.settings.setColourPlanes(4);
+    talven::setDisplayMode(screen.system, talven::kM5E, talven::Check::Vga);
+    for (auto _ : state) talven::refreshWindow(screen.system);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 240000);
+}
+BENCHMARK(BM_RefreshWindowFourPlanes)->Unit(benchmark::kMicrosecond);
+
+// A refresh followed by the front-end's render of the frame (the planes take the bytes
+// written for all four, and the picture is made): what one step of a held arrow costs.
+void BM_RefreshAndRender(benchmark::State& state) {
+    Screen screen;
+    for (auto _ : state) {
+        talven::refreshWindow(screen.system);
+        benchmark::DoNotOptimize(screen.machine.video().render());
+    }
+}
+BENCHMARK(BM_RefreshAndRender)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -267,4 +267,9 @@ std::optional<std::uint16_t> AltKeypadEntry::keyUp(SDL_Scancode scancode, SDL_Ke
     return nonZero(value);
 }
 
+bool isKeypadCode(std::uint16_t code) {
+    const auto scan = static_cast<std::uint8_t>(code >> 8);
+    return scan >= 0x47 && scan <= 0x52;
+}
+
 }  // namespace talven::app

@@ -21,6 +21,11 @@ namespace talven::app {
 // lacks, Alt with a keypad digit, which belongs to AltKeypadEntry).
 std::optional<std::uint16_t> biosKeyCode(SDL_Scancode scancode, SDL_Keymod mod);
 
+// A code of the keypad block (scan codes 47h to 52h: the cursor and paging keys, keypad
+// minus, 5 and plus, Insert), whose repeats the system merges when they wait in the buffer.
+// The front-end makes the repeats of such a key itself while it is held, once per frame.
+bool isKeypadCode(std::uint16_t code);
+
 // The BIOS shift-state byte (0040h:0017h) for a modifier state: 01h right Shift, 02h left
 // Shift, 04h Ctrl, 08h Alt, 10h Scroll Lock, 20h Num Lock, 40h Caps Lock.
 std::uint8_t biosShiftFlags(SDL_Keymod mod);

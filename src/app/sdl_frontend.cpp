@@ -3,6 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,10 +27,24 @@ constexpr const char* kWindowTitle = "TALVEN";
 constexpr int kBaseWidth = 640;
 constexpr int kBaseHeight = 480;
 constexpr double kDesktopShare = 0.9;
-// How long the loop waits for host events before looking at the screen again, and how often
-// at most a changed screen is taken and uploaded.
+// How long the loop waits at most for host events before looking at the screen again, and
+// how often at most a changed screen is taken and uploaded (a frame).
 constexpr int kEventWaitMs = 10;
-constexpr auto kFrameInterval = std::chrono::milliseconds(16);
+constexpr auto kFrameInterval = std::chrono::microseconds(16667);
+// A held keypad key repeats once per frame after the PC's usual typematic delay, whatever the
+// host's auto-repeat rate: a held arrow scrolls at the frame rate.
+constexpr auto kRepeatDelay = std::chrono::milliseconds(500);
+// When set, the name of a file that gets one line per frame taken ("frame MS GENERATION") and
+// per keypad code pushed ("key MS CODE") and per auto-repeat of the host left unused
+// ("hostrepeat MS SCANCODE"), milliseconds from the start: bench/held_arrow
+// measures the scrolling rate from it.
+constexpr const char* kFrameLogVariable = "TALVEN_FRAME_LOG";
+
+using Clock = std::chrono::steady_clock;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -111,6 +126,11 @@ private:
     void toggleFullScreen();
     void takeFrame();
     void draw();
+    // The keypad key held down, repeated by the front-end itself.
+    void holdKey(SDL_Scancode scancode, std::uint16_t code);
+    void repeatHeldKey(Clock::time_point now);
+    void pushKey(std::uint16_t code);
+    void logLine(const char* what, std::uint64_t value);
 
     Engine& engine_;
     platform::Machine& machine_;
@@ -121,7 +141,11 @@ private:
     platform::RenderedFrame frame_;
     std::uint64_t shownGeneration_ = 0;
     bool haveFrame_ = false;
-    std::chrono::steady_clock::time_point lastFrame_{};
+    Clock::time_point lastFrame_{};
+    std::optional<SDL_Scancode> held_;
+    Clock::time_point heldSince_{};
+    std::unique_ptr<std::FILE, FileCloser> frameLog_;
+    Clock::time_point started_ = Clock::now();
     PictureRect picture_;         // in renderer output pixels
     double outputPerUnit_ = 1.0;  // renderer output pixels per window coordinate unit
     AltKeypadEntry altEntry_;
@@ -192,23 +216,32 @@ bool FrontEnd::open(std::string& error) {
     // Keys are translated from key events alone, as a PC BIOS does; no text input.
     SDL_StopTextInput();
     machine_.keyboard().setShiftFlags(biosShiftFlags(SDL_GetModState()));
+    if (const char* logName = std::getenv(kFrameLogVariable);
+        logName != nullptr && logName[0] != '\0') {
+        frameLog_.reset(std::fopen(logName, "w"));
+    }
     return true;
 }
 
 void FrontEnd::run() {
     while (!engine_.finished()) {
+        // Events are waited for until the next frame is due, so that frames keep their pace.
+        const auto untilFrame = std::chrono::duration_cast<std::chrono::milliseconds>(
+            lastFrame_ + kFrameInterval - Clock::now());
+        const int waitMs = std::clamp(static_cast<int>(untilFrame.count()) + 1, 1, kEventWaitMs);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kEventWaitMs) != 0) {
+        if (SDL_WaitEventTimeout(&event, waitMs) != 0) {
             handle(event);
             while (SDL_PollEvent(&event) != 0) handle(event);
         }
         // Alt-Q waits for room in the BIOS buffer rather than being lost like a typed key.
         if (closePending_ && machine_.keyboard().push(keycode::kAltQ)) closePending_ = false;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastFrame_ >= kFrameInterval &&
-            (!haveFrame_ || machine_.video().generation() != shownGeneration_)) {
+        const auto now = Clock::now();
+        if (now - lastFrame_ >= kFrameInterval) {
             lastFrame_ = now;
-            takeFrame();
+            if (!haveFrame_ || machine_.video().generation() != shownGeneration_) takeFrame();
+            // The next step of a held key, to be drawn by the next frame.
+            repeatHeldKey(now);
         }
         if (dirty_) draw();
     }
@@ -237,6 +270,8 @@ void FrontEnd::handle(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                 event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 machine_.keyboard().setShiftFlags(biosShiftFlags(SDL_GetModState()));
+                // Its key up goes to another window.
+                held_.reset();
             }
             dirty_ = true;
             break;
@@ -266,14 +301,56 @@ void FrontEnd::keyDown(const SDL_KeyboardEvent& key) {
         if (key.repeat == 0) machine_.pressCtrlBreak();
         return;
     }
-    if (altEntry_.keyDown(scancode, mod)) return;
-    // Repeats of a held key arrive as further key downs and go in as further codes. A key that
-    // finds the buffer full is lost, as on a PC.
-    if (const auto code = biosKeyCode(scancode, mod)) keyboard.push(*code);
+    if (altEntry_.keyDown(scancode, mod)) {
+        held_.reset();
+        return;
+    }
+    // The host's repeats of a held keypad key are not used: the front-end repeats it itself.
+    if (key.repeat != 0 && held_ == scancode) {
+        logLine("hostrepeat", scancode);
+        return;
+    }
+    const auto code = biosKeyCode(scancode, mod);
+    if (!code) return;
+    // Repeats of other held keys arrive as further key downs and go in as further codes. A key
+    // that finds the buffer full is lost, as on a PC.
+    if (key.repeat == 0 && isKeypadCode(*code)) {
+        holdKey(scancode, *code);
+    } else {
+        // As on a PC, only the key pressed last repeats.
+        held_.reset();
+        keyboard.push(*code);
+    }
+}
+
+void FrontEnd::holdKey(SDL_Scancode scancode, std::uint16_t code) {
+    held_ = scancode;
+    heldSince_ = Clock::now();
+    pushKey(code);
+}
+
+void FrontEnd::repeatHeldKey(Clock::time_point now) {
+    if (!held_ || now - heldSince_ < kRepeatDelay) return;
+    // The code with the shift keys as they are now (Shift with an arrow, say, pressed later).
+    const auto code = biosKeyCode(*held_, SDL_GetModState());
+    if (code && isKeypadCode(*code)) pushKey(*code);
+}
+
+void FrontEnd::pushKey(std::uint16_t code) {
+    logLine("key", code);
+    machine_.keyboard().push(code);
+}
+
+void FrontEnd::logLine(const char* what, std::uint64_t value) {
+    if (!frameLog_) return;
+    const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+    std::fprintf(frameLog_.get(), "%s %.3f %llu\n", what, ms,
+                 static_cast<unsigned long long>(value));
 }
 
 void FrontEnd::keyUp(const SDL_KeyboardEvent& key) {
     const auto mod = static_cast<SDL_Keymod>(key.keysym.mod);
+    if (held_ == key.keysym.scancode) held_.reset();
     machine_.keyboard().setShiftFlags(biosShiftFlags(mod));
     if (const auto code = altEntry_.keyUp(key.keysym.scancode, mod)) {
         machine_.keyboard().push(*code);
@@ -309,6 +386,7 @@ void FrontEnd::takeFrame() {
     // The generation first: a change made while rendering is picked up next time.
     shownGeneration_ = machine_.video().generation();
     frame_ = machine_.video().render();
+    logLine("frame", shownGeneration_);
     haveFrame_ = true;
     dirty_ = true;
     const bool valid =

@@ -1,15 +1,22 @@
 // Redrawing the screen from the page. The page is read through the primary band cursor, one
 // page row after another; a run of bytes is never taken past the end of the band it starts in
 // (what a wide or reduced window would read beyond it shows as clear pels). Display memory is
-// written through the video card, a screen line at a time.
+// written through one session of the video card for the whole screen, so that the front-end
+// never shows a screen drawn half.
 
 #include "display/refresh.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "core/system.h"
 #include "ui/text_output.h"
@@ -37,6 +44,142 @@ constexpr std::array<std::uint8_t, 256> kEvenPels = [] {
     }
     return table;
 }();
+
+// A byte of the page as eight bytes of the magnified view: FFh for a set pel, 00h for a clear
+// one, leftmost pel first.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kMagnifiedPels = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) {
+        for (unsigned i = 0; i < 8; ++i) table[v][i] = ((v >> (7 - i)) & 1) != 0 ? 0xFF : 0x00;
+    }
+    return table;
+}();
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+std::uint64_t load64(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+std::uint8_t halveByte(std::uint8_t first, std::uint8_t second) {
+    return static_cast<std::uint8_t>((kEvenPels[first] << 4) | kEvenPels[second]);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TALVEN_REDUCE_SSSE3 1
+
+// The reductions with SSSE3, where the processor has it: 16 bytes at a time, a nibble table
+// (pshufb) picking the kept pels of each byte and multiply-adds (pmaddubsw, pmaddwd) putting
+// the bytes of a group side by side. Counts are whole blocks: 16 output bytes each.
+bool haveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3") != 0;
+    return have;
+}
+
+// The kept pels of each of 16 bytes, from the tables for the high and the low nibble.
+__attribute__((target("ssse3"))) inline __m128i keptPels(const std::uint8_t* bytes, __m128i high,
+                                                         __m128i low) {
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return _mm_or_si128(_mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(x, 4), nibble)),
+                        _mm_shuffle_epi8(low, _mm_and_si128(x, nibble)));
+}
+
+__attribute__((target("ssse3"))) void halveBlocksSsse3(const std::uint8_t* in, std::uint8_t* out,
+                                                       std::size_t blocks) {
+    // Pels 0 and 2 of a nibble (bits 3 and 1) as two bits, for the high and the low nibble.
+    const __m128i high = _mm_setr_epi8(0, 0, 4, 4, 0, 0, 4, 4, 8, 8, 12, 12, 8, 8, 12, 12);
+    const __m128i low = _mm_setr_epi8(0, 0, 1, 1, 0, 0, 1, 1, 2, 2, 3, 3, 2, 2, 3, 3);
+    const __m128i pairs = _mm_set1_epi16(0x0110);  // first byte × 16 + second byte
+    for (std::size_t b = 0; b < blocks; ++b, in += 32, out += 16) {
+        const __m128i first = _mm_maddubs_epi16(keptPels(in, high, low), pairs);
+        const __m128i second = _mm_maddubs_epi16(keptPels(in + 16, high, low), pairs);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+    }
+}
+
+// Four kept pel pairs of each 4 bytes as one value in a 32-bit lane, the first on top.
+__attribute__((target("ssse3"))) inline __m128i quarterGroup(__m128i kept, __m128i pairs,
+                                                             __m128i quads) {
+    return _mm_madd_epi16(_mm_maddubs_epi16(kept, pairs), quads);
+}
+
+__attribute__((target("ssse3"))) void quarterBlocksSsse3(const std::uint8_t* in, std::uint8_t* out,
+                                                         std::size_t blocks) {
+    // Pel 0 of the high nibble to bit 1, pel 0 of the low nibble (the byte's pel 4) to bit 0.
+    const __m128i high = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2);
+    const __m128i low = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+    const __m128i pairs = _mm_set1_epi16(0x0104);      // first byte × 4 + second byte
+    const __m128i quads = _mm_set1_epi32(0x00010010);  // first pair × 16 + second pair
+    for (std::size_t b = 0; b < blocks; ++b, in += 64, out += 16) {
+        const __m128i first =
+            _mm_packs_epi32(quarterGroup(keptPels(in, high, low), pairs, quads),
+                            quarterGroup(keptPels(in + 16, high, low), pairs, quads));
+        const __m128i second =
+            _mm_packs_epi32(quarterGroup(keptPels(in + 32, high, low), pairs, quads),
+                            quarterGroup(keptPels(in + 48, high, low), pairs, quads));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+    }
+}
+#endif
+
+// Half reduction: output byte i takes pels 0, 2, 4, 6 of input bytes 2i and 2i + 1. Eight
+// input bytes at a time, as a little-endian word: byte k is bits 8k to 8k + 7, its pel 0 the
+// top one.
+void halvePels(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    std::size_t i = 0;
+#ifdef TALVEN_REDUCE_SSSE3
+    if (haveSsse3()) {
+        halveBlocksSsse3(in, out, count / 16);
+        i = count / 16 * 16;
+    }
+#endif
+    if constexpr (kLittleEndian) {
+        for (; i + 4 <= count; i += 4) {
+            std::uint64_t x = load64(in + 2 * i);
+            // The even pels (bits 7, 5, 3, 1) into the low nibble of each byte, in order.
+            x = (x >> 1) & 0x5555555555555555u;
+            x = (x | (x >> 1)) & 0x3333333333333333u;
+            x = (x | (x >> 2)) & 0x0F0F0F0F0F0F0F0Fu;
+            // The nibble of the first byte of each pair on top of the second's.
+            x = ((x << 4) | (x >> 8)) & 0x00FF00FF00FF00FFu;
+            x = (x | (x >> 8)) & 0x0000FFFF0000FFFFu;
+            const auto four = static_cast<std::uint32_t>(x | (x >> 16));
+            std::memcpy(out + i, &four, sizeof four);
+        }
+    }
+    for (; i < count; ++i) out[i] = halveByte(in[2 * i], in[2 * i + 1]);
+}
+
+// Quarter reduction: output byte i takes pels 0 and 4 of input bytes 4i to 4i + 3.
+void quarterPels(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    std::size_t i = 0;
+#ifdef TALVEN_REDUCE_SSSE3
+    if (haveSsse3()) {
+        quarterBlocksSsse3(in, out, count / 16);
+        i = count / 16 * 16;
+    }
+#endif
+    if constexpr (kLittleEndian) {
+        for (; i + 2 <= count; i += 2) {
+            std::uint64_t x = load64(in + 4 * i);
+            // Pel 0 of each byte to bit 1, pel 4 to bit 0.
+            x = (x >> 3) & 0x1111111111111111u;
+            x = (x | (x >> 3)) & 0x0303030303030303u;
+            // The four two-bit values of a 32-bit half gathered into its top byte, the first
+            // byte's on top; no two partial products overlap, so nothing carries.
+            x *= 0x40100401u;
+            out[i] = static_cast<std::uint8_t>(x >> 24);
+            out[i + 1] = static_cast<std::uint8_t>(x >> 56);
+        }
+    }
+    for (; i < count; ++i) {
+        out[i] =
+            halveByte(halveByte(in[4 * i], in[4 * i + 1]), halveByte(in[4 * i + 2], in[4 * i + 3]));
+    }
+}
 
 // A position in the page: the primary cursor's band and a byte offset in it.
 class PageRows {
@@ -72,27 +215,35 @@ private:
     std::uint32_t offset_ = 0;
 };
 
+// One refresh: the whole screen goes to display memory in one session of the video card, a
+// run of lines at a time straight into display memory where the card allows it (one plane,
+// the one-bit modes), a line at a time through writeBlock otherwise (four colour planes).
 class Refresh {
 public:
     explicit Refresh(System& system)
-        : system_(system),
-          d_(system.display),
-          video_(system.machine.video()),
+        : d_(system.display),
+          video_(system.machine.video().session()),
           rows_(system.page),
           lineBytes_(std::min<std::size_t>(d_.lineBytes, kMaxLineBytes)),
           reductionShift_(std::min(d_.reduction / 2, 2)) {}
 
     void normal() {
-        rows_.start(d_.viewBand, d_.viewOffset);
-        for (std::uint16_t l = 0; l < d_.bankLines; ++l) {
-            for (std::uint16_t b = 0; b < d_.banks; ++b)
-                screenLine(d_.screenSegment, lineOffset(b, l));
+        if (d_.planesInUse > 1) {
+            fourPlanes();
+            return;
+        }
+        // Bank by bank: screen line l × banks + b shows the page rows from (l × banks + b)
+        // × rowsPerLine on.
+        const int rowsPerLine = 1 + reductionShift_;
+        for (std::uint16_t b = 0; b < d_.banks; ++b) {
+            rows_.start(d_.viewBand, d_.viewOffset);
+            rows_.skipRows(b * rowsPerLine);
+            lines(d_.screenSegment, static_cast<std::uint16_t>(b * kBankStride), d_.bankLines,
+                  rowsPerLine * d_.banks);
         }
         if (d_.modeCode == 0x08) {
             // The Genius full page goes on below, in its second area.
-            for (int k = 0; k < kGeniusLowerLines; ++k) {
-                screenLine(kGeniusLowerSegment, static_cast<std::uint16_t>(k * d_.lineBytes));
-            }
+            lines(kGeniusLowerSegment, 0, kGeniusLowerLines, rowsPerLine);
         }
     }
 
@@ -100,105 +251,201 @@ public:
     // odd ones, two rows further for every line.
     void twoFields() {
         for (const std::uint8_t field : {kAmdekFirstField, kAmdekSecondField}) {
-            system_.machine.out(0x3DF, field);
-            system_.machine.out(0x3DD, 0);
-            system_.machine.out(0x3DE, 0);
+            video_.out(0x3DF, field);
+            video_.out(0x3DD, 0);
+            video_.out(0x3DE, 0);
             rows_.start(d_.viewBand, d_.viewOffset);
             if (field == kAmdekSecondField) rows_.nextRow();
+            Target target(*this, d_.screenSegment, 0, d_.bankLines);
             for (std::uint16_t l = 0; l < d_.bankLines; ++l) {
-                writeLine(d_.screenSegment, lineOffset(0, l), rows_.take(lineBytes_));
+                copyLine(target.line(l), rows_.take(lineBytes_));
+                target.done(l);
                 rows_.skipRows(2);
             }
         }
     }
 
-    // Eight screen lines and eight screen pels for every page pel.
+    // Eight screen lines and eight screen pels for every page pel: a page row is expanded
+    // whenever eight screen lines (counted over the banks) have shown the last one.
     void magnified() {
-        rows_.start(d_.viewBand, d_.viewOffset);
-        std::array<std::uint8_t, kMagnifiedSourceBytes * 8> expanded{};
-        int counter = 9;
-        for (std::uint16_t l = 0; l < d_.bankLines; ++l) {
-            if (counter > 7) {
-                counter = 0;
-                expanded.fill(0);
-                const auto source = rows_.take(kMagnifiedSourceBytes);
-                for (std::size_t i = 0; i < source.size() * 8; ++i) {
-                    expanded[i] = ((source[i / 8] >> (7 - i % 8)) & 1) != 0 ? 0xFF : 0x00;
-                }
-                rows_.nextRow();
-            }
-            for (std::uint16_t b = 0; b < d_.banks; ++b) {
-                video_.writeBlock(d_.screenSegment, lineOffset(b, l),
-                                  std::span(expanded).first(lineBytes_));
-                ++counter;
-            }
+        switch (lineBytes_) {
+            case 80:
+                return magnifiedBanks<80>();
+            case 90:
+                return magnifiedBanks<90>();
+            case 100:
+                return magnifiedBanks<100>();
+            default:
+                return magnifiedBanks<0>();
         }
     }
 
 private:
-    std::uint16_t lineOffset(std::uint16_t bank, std::uint16_t line) const {
-        return static_cast<std::uint16_t>(bank * kBankStride + line * d_.lineBytes);
+    // The magnified view with lines of `Fixed` bytes (`lineBytes_` when 0).
+    template <std::size_t Fixed>
+    void magnifiedBanks() {
+        const std::size_t n = Fixed != 0 ? Fixed : lineBytes_;
+        std::array<std::uint8_t, kMagnifiedSourceBytes * 8> expanded{};
+        for (std::uint16_t b = 0; b < d_.banks; ++b) {
+            rows_.start(d_.viewBand, d_.viewOffset);
+            Target target(*this, d_.screenSegment, static_cast<std::uint16_t>(b * kBankStride),
+                          d_.bankLines);
+            std::uint8_t* out = target.direct() ? target.line(0).data() : nullptr;
+            int counter = 9;
+            for (std::uint16_t l = 0; l < d_.bankLines; ++l) {
+                if (counter > 7) {
+                    counter = 0;
+                    const auto source = rows_.take(kMagnifiedSourceBytes);
+                    for (std::size_t i = 0; i < source.size(); ++i) {
+                        std::memcpy(&expanded[8 * i], kMagnifiedPels[source[i]].data(), 8);
+                    }
+                    // Past a band's end the pels are clear.
+                    std::fill(expanded.begin() + static_cast<std::ptrdiff_t>(8 * source.size()),
+                              expanded.end(), std::uint8_t{0});
+                    rows_.nextRow();
+                }
+                if (out != nullptr) {
+                    std::memcpy(out, expanded.data(), n);
+                    out += n;
+                } else {
+                    std::memcpy(target.line(l).data(), expanded.data(), n);
+                    target.done(l);
+                }
+                counter += d_.banks;
+            }
+        }
     }
 
-    // One screen line from the current page position: one page row, or one row per colour
-    // plane; then the rows a reduction leaves out.
-    void screenLine(std::uint16_t segment, std::uint16_t offset) {
-        platform::Machine& m = system_.machine;
-        if (d_.planesInUse > 1) {
-            m.outWord(0x3CE, 0xFF08);  // bit mask: every bit from the processor
-            for (int p = 0; p < 4; ++p) {
-                video_.read(segment, offset);  // loads the latches
-                m.outWord(0x3C4, static_cast<std::uint16_t>(((1 << p) << 8) | 0x02));  // map mask
-                reducedLine(segment, offset);
-                rows_.nextRow();
+    // The display memory of `count` lines from `offset` on: written directly when the card
+    // has the bulk path for them, else each line is built in `line_` and written on its own.
+    class Target {
+    public:
+        Target(Refresh& refresh, std::uint16_t segment, std::uint16_t offset, std::size_t count)
+            : refresh_(refresh), segment_(segment), offset_(offset) {
+            if (refresh.lineBytes_ == refresh.d_.lineBytes) {
+                direct_ = refresh.video_.directBytes(segment, offset, count * refresh.lineBytes_);
             }
-            m.outWord(0x3C4, 0x0F02);
-        } else {
-            reducedLine(segment, offset);
+        }
+        bool direct() const { return !direct_.empty(); }
+        std::span<std::uint8_t> line(std::size_t l) const {
+            if (!direct_.empty())
+                return direct_.subspan(l * refresh_.lineBytes_, refresh_.lineBytes_);
+            return std::span(refresh_.line_).first(refresh_.lineBytes_);
+        }
+        void done(std::size_t l) {
+            if (!direct_.empty()) return;
+            const auto at = static_cast<std::uint16_t>(offset_ + l * refresh_.d_.lineBytes);
+            refresh_.video_.writeBlock(segment_, at, line(l));
+        }
+
+    private:
+        Refresh& refresh_;
+        std::uint16_t segment_;
+        std::uint16_t offset_;
+        std::span<std::uint8_t> direct_;
+    };
+
+    // `count` screen lines from `offset` on, each `rowStep` page rows below the last.
+    void lines(std::uint16_t segment, std::uint16_t offset, std::size_t count, int rowStep) {
+        Target target(*this, segment, offset, count);
+        if (target.direct() && reductionShift_ == 0 && rowStep == 1) {
+            // The common case, a straight copy of one page row per screen line; the usual
+            // line lengths get a copy of fixed size, which the compiler makes a few moves.
+            std::uint8_t* out = target.line(0).data();
+            switch (lineBytes_) {
+                case 80:
+                    return copyRows<80>(out, count);
+                case 90:
+                    return copyRows<90>(out, count);
+                case 100:
+                    return copyRows<100>(out, count);
+                default:
+                    return copyRows<0>(out, count);
+            }
+        }
+        for (std::size_t l = 0; l < count; ++l) {
+            reducedLine(target.line(l));
+            target.done(l);
+            rows_.skipRows(rowStep);
+        }
+    }
+
+    // `count` lines into `out`, one page row each; `Fixed`, when not 0, is `lineBytes_`.
+    template <std::size_t Fixed>
+    void copyRows(std::uint8_t* out, std::size_t count) {
+        const std::size_t n = Fixed != 0 ? Fixed : lineBytes_;
+        for (std::size_t l = 0; l < count; ++l, out += n) {
+            const auto source = rows_.take(n);
+            if (source.size() == n) {
+                std::memcpy(out, source.data(), n);
+            } else {
+                copyLine({out, n}, source);
+            }
             rows_.nextRow();
         }
-        rows_.skipRows(reductionShift_ * d_.planesInUse);
     }
 
-    // Reduction keeps the first pel of every pair, once (half) or twice (a quarter).
-    void reducedLine(std::uint16_t segment, std::uint16_t offset) {
-        if (reductionShift_ == 0) {
-            writeLine(segment, offset, rows_.take(lineBytes_));
-            return;
-        }
-        const std::size_t wanted = lineBytes_ << reductionShift_;
-        const auto source = rows_.take(wanted);
-        std::copy(source.begin(), source.end(), line_.begin());
-        std::fill(line_.begin() + static_cast<std::ptrdiff_t>(source.size()),
-                  line_.begin() + static_cast<std::ptrdiff_t>(wanted), std::uint8_t{0});
-        for (std::size_t n = wanted; n > lineBytes_; n /= 2) {
-            for (std::size_t i = 0; i < n / 2; ++i) {
-                line_[i] = static_cast<std::uint8_t>((kEvenPels[line_[2 * i]] << 4) |
-                                                     kEvenPels[line_[2 * i + 1]]);
+    // Four colour planes: each screen line shows four page rows, one per plane, selected by
+    // the map mask with the latches loaded from the line's first byte; then the rows a
+    // reduction leaves out.
+    void fourPlanes() {
+        const auto line = std::span(line_).first(lineBytes_);
+        rows_.start(d_.viewBand, d_.viewOffset);
+        video_.outWord(0x3CE, 0xFF08);  // bit mask: every bit from the processor
+        for (std::uint16_t l = 0; l < d_.bankLines; ++l) {
+            for (std::uint16_t b = 0; b < d_.banks; ++b) {
+                const auto offset = static_cast<std::uint16_t>(b * kBankStride + l * d_.lineBytes);
+                for (int p = 0; p < 4; ++p) {
+                    video_.read(d_.screenSegment, offset);  // loads the latches
+                    video_.outWord(0x3C4, static_cast<std::uint16_t>(((1 << p) << 8) | 0x02));
+                    reducedLine(line);
+                    video_.writeBlock(d_.screenSegment, offset, line);
+                    rows_.nextRow();
+                }
+                video_.outWord(0x3C4, 0x0F02);  // map mask: all planes
+                rows_.skipRows(reductionShift_ * 4);
             }
         }
-        video_.writeBlock(segment, offset, std::span(line_).first(lineBytes_));
     }
 
-    void writeLine(std::uint16_t segment, std::uint16_t offset,
-                   std::span<const std::uint8_t> source) {
-        if (source.size() == lineBytes_) {
-            video_.writeBlock(segment, offset, source);
-            return;
+    // One screen line from the current page row. Reduction keeps the first pel of every pair,
+    // once (half, from twice the bytes) or twice (a quarter, from four times the bytes).
+    void reducedLine(std::span<std::uint8_t> out) {
+        const std::size_t wanted = out.size() << reductionShift_;
+        auto source = rows_.take(wanted);
+        if (source.size() < wanted) {
+            // The band ends first: what lies beyond shows as clear pels.
+            std::copy(source.begin(), source.end(), wide_.begin());
+            std::fill(wide_.begin() + static_cast<std::ptrdiff_t>(source.size()),
+                      wide_.begin() + static_cast<std::ptrdiff_t>(wanted), std::uint8_t{0});
+            source = std::span(wide_).first(wanted);
         }
-        std::copy(source.begin(), source.end(), line_.begin());
-        std::fill(line_.begin() + static_cast<std::ptrdiff_t>(source.size()),
-                  line_.begin() + static_cast<std::ptrdiff_t>(lineBytes_), std::uint8_t{0});
-        video_.writeBlock(segment, offset, std::span(line_).first(lineBytes_));
+        switch (reductionShift_) {
+            case 0:
+                std::memcpy(out.data(), source.data(), out.size());
+                break;
+            case 1:
+                halvePels(source.data(), out.data(), out.size());
+                break;
+            default:
+                quarterPels(source.data(), out.data(), out.size());
+                break;
+        }
     }
 
-    System& system_;
+    static void copyLine(std::span<std::uint8_t> out, std::span<const std::uint8_t> source) {
+        std::memcpy(out.data(), source.data(), source.size());
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(source.size()), out.end(),
+                  std::uint8_t{0});
+    }
+
     DisplayState& d_;
-    platform::VideoCard& video_;
+    platform::VideoCard::Session video_;
     PageRows rows_;
     std::size_t lineBytes_;
     int reductionShift_;
-    std::array<std::uint8_t, kMaxLineBytes * 4> line_{};
+    std::array<std::uint8_t, kMaxLineBytes> line_{};
+    std::array<std::uint8_t, kMaxLineBytes * 4> wide_{};
 };
 
 void clampWindow(DisplayState& d) {
@@ -232,15 +479,18 @@ void refreshWindow(System& system) {
     if (!d.magnified) clampWindow(d);
     d.pointerDrawn = false;
 
-    Refresh refresh(system);
-    if (d.modeCode == 0xC8) {
-        refresh.twoFields();
-    } else if (d.magnified) {
-        refresh.magnified();
-    } else {
-        refresh.normal();
-        showFileName(system);
+    {
+        Refresh refresh(system);
+        if (d.modeCode == 0xC8) {
+            refresh.twoFields();
+        } else if (d.magnified) {
+            refresh.magnified();
+        } else {
+            refresh.normal();
+        }
     }
+    // The text output goes to the card on its own, after the session has ended.
+    if (d.modeCode != 0xC8 && !d.magnified) showFileName(system);
 }
 
 void toggleGrid(System& system) {

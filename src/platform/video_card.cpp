@@ -110,6 +110,11 @@ void VideoState::updateWindows() {
 struct VideoCard::Impl : VideoState {
     explicit Impl(Adapter a) : VideoState(a) {}
 
+    // Bytes written to all four planes alike, kept once until the planes take them.
+    std::vector<std::uint8_t> pending = std::vector<std::uint8_t>(PlanarMemory::kPlaneBytes);
+    std::uint32_t pendingStart = 0;
+    std::uint32_t pendingEnd = 0;
+
     const MemoryWindow* find(std::uint32_t address) const {
         for (std::size_t i = 0; i < windowCount; ++i) {
             const MemoryWindow& w = windows[i];
@@ -131,6 +136,28 @@ struct VideoCard::Impl : VideoState {
         ++statusReads;
         return (statusReads & 1) != 0 ? retraceBits : 0x00;
     }
+
+    // Writes that reach all four planes with the same bytes (how a 16-colour mode shows one
+    // plane) are kept once, in `pending` over [pendingStart, pendingEnd), until something
+    // needs the planes: the redraw of a whole screen then costs one copy of its bytes, as on
+    // the card, where one write reaches all four planes.
+    bool sharedPlaneWrite() const;
+    // The `count` bytes of `pending` from `index` on, to be written in full; the range joins
+    // the pending one (which is first given to the planes when the two neither touch nor
+    // overlap).
+    std::span<std::uint8_t> pendingBytes(std::uint32_t index, std::uint32_t count);
+    // Gives the pending bytes to the planes. Everything that reads the planes, or writes them
+    // in any other way, calls it first.
+    void catchUpPlanes();
+    // The run of plain memory or pending bytes where `count` bytes from `address` may be
+    // written directly; empty when there is none.
+    std::span<std::uint8_t> directBytes(std::uint32_t address, std::uint32_t count);
+
+    // The memory and port operations, with the card's lock held by the caller.
+    std::uint8_t readByte(std::uint32_t address);
+    void writeByte(std::uint32_t address, std::uint8_t value);
+    void writeRun(std::uint16_t segment, std::uint16_t offset, std::span<const std::uint8_t> bytes);
+    void outPort(std::uint16_t port, std::uint8_t value);
 
     void outEga(std::uint16_t port, std::uint8_t value);
     void outCga(std::uint16_t port, std::uint8_t value);
@@ -154,42 +181,61 @@ Adapter VideoCard::adapter() const {
 
 void VideoCard::int10(Regs& regs) {
     std::lock_guard lock(impl_->mutex);
+    impl_->catchUpPlanes();
     biosVideoCall(*impl_, regs);
     impl_->changed();
 }
 
 void VideoCard::setAllPaletteRegisters(std::span<const std::uint8_t, 17> registers) {
     std::lock_guard lock(impl_->mutex);
+    impl_->catchUpPlanes();
     biosSetAllPalette(*impl_, registers);
     impl_->changed();
 }
 
 std::uint8_t VideoCard::read(std::uint16_t segment, std::uint16_t offset) {
     std::lock_guard lock(impl_->mutex);
-    const std::uint32_t address = linearAddress(segment, offset);
-    const MemoryWindow* w = impl_->find(address);
-    if (w == nullptr) return 0xFF;
-    const std::uint32_t index = address - w->start;
-    return w->planar ? impl_->planar.read(static_cast<std::uint16_t>(index)) : w->bytes[index];
+    return impl_->readByte(linearAddress(segment, offset));
 }
 
 void VideoCard::write(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     std::lock_guard lock(impl_->mutex);
-    const std::uint32_t address = linearAddress(segment, offset);
-    const MemoryWindow* w = impl_->find(address);
-    if (w == nullptr) return;
-    const std::uint32_t index = address - w->start;
-    if (w->planar) {
-        impl_->planar.write(static_cast<std::uint16_t>(index), value);
-    } else {
-        w->bytes[index] = value;
-    }
+    impl_->writeByte(linearAddress(segment, offset), value);
     impl_->changed();
 }
 
 void VideoCard::writeBlock(std::uint16_t segment, std::uint16_t offset,
                            std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(impl_->mutex);
+    impl_->writeRun(segment, offset, bytes);
+    impl_->changed();
+}
+
+std::uint8_t VideoCard::Impl::readByte(std::uint32_t address) {
+    const MemoryWindow* w = find(address);
+    if (w == nullptr) return 0xFF;
+    const std::uint32_t index = address - w->start;
+    if (!w->planar) return w->bytes[index];
+    catchUpPlanes();
+    return planar.read(static_cast<std::uint16_t>(index));
+}
+
+void VideoCard::Impl::writeByte(std::uint32_t address, std::uint8_t value) {
+    const MemoryWindow* w = find(address);
+    if (w == nullptr) return;
+    const std::uint32_t index = address - w->start;
+    if (!w->planar) {
+        w->bytes[index] = value;
+    } else if (sharedPlaneWrite()) {
+        pendingBytes(index, 1)[0] = value;
+    } else {
+        catchUpPlanes();
+        planar.write(static_cast<std::uint16_t>(index), value);
+    }
+}
+
+void VideoCard::Impl::writeRun(std::uint16_t segment, std::uint16_t offset,
+                               std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         // Offsets wrap within the segment, as consecutive byte writes do.
@@ -197,22 +243,136 @@ void VideoCard::writeBlock(std::uint16_t segment, std::uint16_t offset,
         const std::uint32_t address = linearAddress(segment, at);
         const auto beforeWrap =
             static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() - done, 0x10000u - at));
-        const MemoryWindow* w = impl_->find(address);
+        const MemoryWindow* w = find(address);
         if (w == nullptr) {
-            done += impl_->gapAfter(address, beforeWrap);
+            done += gapAfter(address, beforeWrap);
             continue;
         }
         const std::uint32_t index = address - w->start;
         const std::uint32_t run = std::min(beforeWrap, w->size - index);
         const auto part = bytes.subspan(done, run);
-        if (w->planar) {
-            impl_->planar.writeBlock(static_cast<std::uint16_t>(index), part);
-        } else {
+        if (!w->planar) {
             std::copy(part.begin(), part.end(), w->bytes + index);
+        } else if (sharedPlaneWrite()) {
+            std::copy(part.begin(), part.end(), pendingBytes(index, run).begin());
+        } else {
+            catchUpPlanes();
+            planar.writeBlock(static_cast<std::uint16_t>(index), part);
         }
         done += run;
     }
-    impl_->changed();
+}
+
+bool VideoCard::Impl::sharedPlaneWrite() const {
+    // Write mode 0 with every bit from the processor, unrotated, replacing, no set/reset,
+    // all planes enabled: every plane takes the processor's bytes.
+    return planar.mapMask() == 0x0F && (planar.graphicsRegister(PlanarMemory::kGcMode) & 3) == 0 &&
+           (planar.graphicsRegister(PlanarMemory::kGcDataRotate) & 0x1F) == 0 &&
+           (planar.graphicsRegister(PlanarMemory::kGcEnableSetReset) & 0x0F) == 0 &&
+           planar.graphicsRegister(PlanarMemory::kGcBitMask) == 0xFF;
+}
+
+std::span<std::uint8_t> VideoCard::Impl::pendingBytes(std::uint32_t index, std::uint32_t count) {
+    const std::uint32_t end = index + count;
+    if (pendingEnd > pendingStart && (end < pendingStart || index > pendingEnd)) catchUpPlanes();
+    if (pendingEnd == pendingStart) {
+        pendingStart = index;
+        pendingEnd = end;
+    } else {
+        pendingStart = std::min(pendingStart, index);
+        pendingEnd = std::max(pendingEnd, end);
+    }
+    return std::span(pending).subspan(index, count);
+}
+
+void VideoCard::Impl::catchUpPlanes() {
+    if (pendingEnd == pendingStart) return;
+    const auto bytes =
+        std::span<const std::uint8_t>(pending).subspan(pendingStart, pendingEnd - pendingStart);
+    const auto start = static_cast<std::uint16_t>(pendingStart);
+    pendingStart = pendingEnd = 0;
+    // A plain write to all four planes, with the registers as they were afterwards (the
+    // latches are not involved).
+    const std::uint8_t sequencerIndex = planar.sequencerIndex();
+    const std::uint8_t graphicsIndex = planar.graphicsIndex();
+    planar.selectSequencer(PlanarMemory::kSeqMapMask);
+    const std::uint8_t mapMask = planar.readSequencer();
+    struct Saved {
+        std::uint8_t index;
+        std::uint8_t value;
+    };
+    std::array<Saved, 4> saved{{
+        {PlanarMemory::kGcEnableSetReset, 0},
+        {PlanarMemory::kGcDataRotate, 0},
+        {PlanarMemory::kGcMode, 0},
+        {PlanarMemory::kGcBitMask, 0},
+    }};
+    for (Saved& r : saved) {
+        r.value = planar.graphicsRegister(r.index);
+        planar.selectGraphics(r.index);
+        if (r.index == PlanarMemory::kGcMode) {
+            planar.writeGraphics(static_cast<std::uint8_t>(r.value & 0xFC));
+        } else {
+            planar.writeGraphics(r.index == PlanarMemory::kGcBitMask ? 0xFF : 0x00);
+        }
+    }
+    planar.writeSequencer(static_cast<std::uint8_t>(mapMask | 0x0F));
+    planar.writeBlock(start, bytes);
+    planar.writeSequencer(mapMask);
+    for (const Saved& r : saved) {
+        planar.selectGraphics(r.index);
+        planar.writeGraphics(r.value);
+    }
+    planar.selectSequencer(sequencerIndex);
+    planar.selectGraphics(graphicsIndex);
+}
+
+std::span<std::uint8_t> VideoCard::Impl::directBytes(std::uint32_t address, std::uint32_t count) {
+    const MemoryWindow* w = find(address);
+    if (w == nullptr) return {};
+    const std::uint32_t index = address - w->start;
+    if (count > w->size - index) return {};
+    if (!w->planar) return {w->bytes + index, count};
+    if (!sharedPlaneWrite()) return {};
+    return pendingBytes(index, count);
+}
+
+VideoCard::Session VideoCard::session() {
+    return Session(*impl_);
+}
+
+VideoCard::Session::Session(Impl& impl) : impl_(impl), lock_(impl.mutex) {}
+
+VideoCard::Session::~Session() {
+    impl_.changed();
+}
+
+std::uint8_t VideoCard::Session::read(std::uint16_t segment, std::uint16_t offset) {
+    return impl_.readByte(linearAddress(segment, offset));
+}
+
+void VideoCard::Session::write(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    impl_.writeByte(linearAddress(segment, offset), value);
+}
+
+void VideoCard::Session::writeBlock(std::uint16_t segment, std::uint16_t offset,
+                                    std::span<const std::uint8_t> bytes) {
+    impl_.writeRun(segment, offset, bytes);
+}
+
+std::span<std::uint8_t> VideoCard::Session::directBytes(std::uint16_t segment, std::uint16_t offset,
+                                                        std::size_t length) {
+    if (length > 0x10000u - offset) return {};
+    return impl_.directBytes(linearAddress(segment, offset), static_cast<std::uint32_t>(length));
+}
+
+void VideoCard::Session::out(std::uint16_t port, std::uint8_t value) {
+    impl_.outPort(port, value);
+}
+
+void VideoCard::Session::outWord(std::uint16_t port, std::uint16_t value) {
+    impl_.outPort(port, static_cast<std::uint8_t>(value & 0xFF));
+    impl_.outPort(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
 void VideoCard::Impl::outEga(std::uint16_t port, std::uint8_t value) {
@@ -323,20 +483,24 @@ void VideoCard::Impl::outHercules(std::uint16_t port, std::uint8_t value) {
     }
 }
 
-void VideoCard::out(std::uint16_t port, std::uint8_t value) {
-    std::lock_guard lock(impl_->mutex);
-    switch (impl_->adapter) {
+void VideoCard::Impl::outPort(std::uint16_t port, std::uint8_t value) {
+    switch (adapter) {
         case Adapter::Vga:
         case Adapter::Ega:
-            impl_->outEga(port, value);
+            outEga(port, value);
             break;
         case Adapter::Hercules:
-            impl_->outHercules(port, value);
+            outHercules(port, value);
             break;
         default:
-            impl_->outCga(port, value);
+            outCga(port, value);
             break;
     }
+}
+
+void VideoCard::out(std::uint16_t port, std::uint8_t value) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->outPort(port, value);
     impl_->changed();
 }
 
@@ -365,6 +529,7 @@ std::uint8_t VideoCard::readRom(std::uint16_t segment, std::uint16_t offset) con
 
 RenderedFrame VideoCard::render() const {
     std::lock_guard lock(impl_->mutex);
+    impl_->catchUpPlanes();
     return renderPicture(*impl_);
 }
 

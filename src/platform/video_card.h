@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,11 @@ struct RenderedFrame {
 };
 
 class VideoCard {
+    struct Impl;
+
 public:
+    class Session;
+
     explicit VideoCard(Adapter adapter);
     ~VideoCard();
     VideoCard(const VideoCard&) = delete;
@@ -57,6 +62,9 @@ public:
     void writeBlock(std::uint16_t segment, std::uint16_t offset,
                     std::span<const std::uint8_t> bytes);
 
+    // Takes the card for a series of memory and port operations (see Session).
+    Session session();
+
     void out(std::uint16_t port, std::uint8_t value);
     std::uint8_t in(std::uint16_t port);
 
@@ -69,8 +77,43 @@ public:
     std::uint64_t generation() const;
 
 private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// A series of display-memory and port operations made under one hold of the card's lock, for
+// the redraw of a whole screen: the lock is taken once rather than per line, and render() sees
+// all of the series or none of it, never a screen drawn half. Each operation has the same
+// effect as the card's own. While a Session lives, its thread must use the card only through
+// it (the card's own operations would wait for the lock for ever). It counts as one change.
+class VideoCard::Session {
+public:
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    std::uint8_t read(std::uint16_t segment, std::uint16_t offset);
+    void write(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+    void writeBlock(std::uint16_t segment, std::uint16_t offset,
+                    std::span<const std::uint8_t> bytes);
+    // The bulk path: the `length` bytes of display memory from `offset` on, to be written
+    // directly, with the effect writeBlock of the same bytes has. It exists for plain memory,
+    // and for the planes while a write reaches all four with the processor's bytes as they
+    // are (write mode 0, bit mask FFh, no rotation, function or set/reset, map mask 0Fh);
+    // otherwise, or when the run leaves the memory the card answers, it is empty and
+    // writeBlock is the way. What it holds on return is unspecified: the caller writes every
+    // byte of it, before the session's next operation.
+    std::span<std::uint8_t> directBytes(std::uint16_t segment, std::uint16_t offset,
+                                        std::size_t length);
+    void out(std::uint16_t port, std::uint8_t value);
+    // The low byte to `port`, the high byte to the next one (an index and its data).
+    void outWord(std::uint16_t port, std::uint16_t value);
+
+private:
+    friend class VideoCard;
+    explicit Session(Impl& impl);
+
+    Impl& impl_;
+    std::lock_guard<std::mutex> lock_;
 };
 
 }  // namespace talven::platform

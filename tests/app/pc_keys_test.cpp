@@ -287,5 +287,21 @@ TEST(PcKeys, AltKeypadNumberIsAbandonedByAnotherKeyButNotByShift) {
     EXPECT_EQ(hexOrNone(entry.keyUp(SDL_SCANCODE_RALT, kNone)), "0042");
 }
 
+// The keys the front-end repeats once per frame are those whose waiting repeats the system
+// merges into one faster step: scan codes 47h to 52h, with or without a character.
+TEST(PcKeys, KeypadCodesAreTheMergedBlockFrom47hTo52h) {
+    struct Case {
+        std::uint16_t code;
+        bool keypad;
+    };
+    const Case cases[] = {
+        {0x4700, true},  {0x4800, true},  {0x4900, true},  {0x4A2D, true},  {0x4B00, true},
+        {0x4C35, true},  {0x4D00, true},  {0x4E2B, true},  {0x4F00, true},  {0x5000, true},
+        {0x5100, true},  {0x5200, true},  {0x5032, true},  {0x5300, false}, {0x4600, false},
+        {0x7300, false}, {0x7400, false}, {0x1C0D, false}, {0x3B00, false}, {0x1E61, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isKeypadCode(c.code), c.keypad) << std::hex << c.code;
+}
+
 }  // namespace
 }  // namespace talven::app
