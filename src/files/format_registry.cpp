@@ -10,6 +10,7 @@
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
 #include "core/system.h"
+#include "draw/soft_font_typing.h"
 
 namespace talven {
 
@@ -22,6 +23,7 @@ constexpr std::uint8_t kMacEntry = 11;
 constexpr std::uint8_t kSqzEntry = 12;
 constexpr std::uint8_t kTiffEntry = 17;
 constexpr std::uint8_t kGemEntry = 19;
+constexpr std::uint8_t kSoftFontEntry = 29;
 constexpr std::uint8_t kGifEntry = 31;
 constexpr std::uint8_t kMacNoHeadEntry = 36;
 constexpr std::uint8_t kTiffPackEntry = 38;
@@ -157,6 +159,8 @@ constexpr std::array<FormatEntry, kFormatEntries> kRegistry = [] {
     install(kTiffEntry, tiffReadHeader, tiffWriteHeader, tiffReadBody, tiffWriteBody);
     install(kGemEntry, gemReadHeader, gemWriteHeader, nullptr, gemWriteBody);
     install(kSqzFontEntry, sqzFontReadHeader, nullptr, sqzFontReadBody, nullptr);
+    // "HP SOFT FONT": the body handler is the typing, which ends the read.
+    install(kSoftFontEntry, softFontReadHeader, nullptr, softFontReadBody, nullptr);
     install(kGifEntry, gifReadHeader, nullptr, gifReadBody, nullptr);
     install(kMacNoHeadEntry, nullptr, macPaintWriteHeader, nullptr, macPaintWriteBody);
     install(kTiffPackEntry, nullptr, tiffPackWriteHeader, nullptr, tiffPackWriteBody);
@@ -173,6 +177,7 @@ static_assert(kRegistry[kSqzFontEntry].headerSize == kSqzOpeningBytes);
 static_assert(kRegistry[kTiffEntry].headerSize == kTiffHeaderBytes);
 static_assert(kRegistry[kGemEntry].headerSize == kGemHeaderBytes);
 static_assert(kRegistry[kGifEntry].headerSize == kGifHeaderBytes);
+static_assert(kRegistry[kSoftFontEntry].headerSize == kSoftFontOpeningBytes);
 
 constexpr std::array<FormatChoice, kFormatChoices> kFormatList = {{
     {2, 50, "ACAD DXB", "AutoCAD Binary Drawing Interchage Files"},                   // 0
