@@ -50,7 +50,7 @@ struct AlterRun {
     int top = 0;
     int height = 0;
     int loopCount = 0;
-    std::uint8_t cleanMode = 0;   // 0 LEAVE, 1 CLEAN
+    std::uint8_t cleanMode = 0;    // 0 LEAVE, 1 CLEAN
     std::int32_t absoluteRow = 0;  // the page row of the destination (BFILL's pattern row)
 
     BandCursor dest;
@@ -72,6 +72,15 @@ struct AlterRun {
     // The address of a cursor's byte; maps its band through the page store when needed.
     std::uint8_t* destBytes();
     std::uint8_t* sourceBytes();
+    // For a hook that mapped the page store's cursors itself: the next destBytes and
+    // sourceBytes map again.
+    void forgetMappings();
+
+    // The bands last mapped for the two cursors and their addresses.
+    std::uint8_t* destBase = nullptr;
+    std::uint8_t* sourceBase = nullptr;
+    std::int16_t destMappedBand = 0;
+    std::int16_t sourceMappedBand = 0;
 };
 
 // What a prologue reports to the alteration list: the range was chosen (the operation ran, or
@@ -81,6 +90,10 @@ enum class AlterEnd : std::uint8_t { Done, Escaped };
 // The common prologue and the loop: asks for the range, resets the progress mark, normalises,
 // blops on an empty range, copies CleanMode, runs the hooks, refreshes the page window.
 AlterEnd runAlteration(System& system, const AlterOp& op);
+
+// Steps 3 and 4 without the blop: normalises system.pointer.range and sets the run's left,
+// width, top and height, kept on the page. False when the range is empty.
+bool normalisedRun(System& system, AlterRun& run);
 
 // Steps 3 to 8 only, for a range already chosen (range in system.pointer): the entry point
 // of the engine for tests and for operations with their own start (SIZE, TURN).

@@ -1,0 +1,53 @@
+#pragma once
+// The geometric alterations: MIRROR and FLIP reverse the range; SHORTEN, SHRINK and THIN halve
+// it; WIDEN, TALLER and DOUBLE double it; the six tilts shear it; TURN transposes a square;
+// SIZE scales it to a size chosen with the pointer. All work in place, in visiting orders
+// that read every pel before its place is written. The movers (SHORTEN, SHRINK, THIN, the
+// tilts and SIZE) clear what they leave behind when CleanMode is CLEAN.
+
+#include "alter/row_engine.h"
+
+namespace talven {
+
+struct System;
+
+// ---- Entries of the alteration list: each asks for its range and runs.
+AlterEnd alterMirror(System& system);
+AlterEnd alterFlip(System& system);
+AlterEnd alterShorten(System& system);
+AlterEnd alterShrink(System& system);
+AlterEnd alterThin(System& system);
+AlterEnd alterWiden(System& system);
+AlterEnd alterTaller(System& system);
+AlterEnd alterDouble(System& system);
+AlterEnd alterLTilt1(System& system);
+AlterEnd alterLTilt2(System& system);
+AlterEnd alterLTiltHalf(System& system);
+AlterEnd alterRTilt1(System& system);
+AlterEnd alterRTilt2(System& system);
+AlterEnd alterRTiltHalf(System& system);
+AlterEnd alterTurn(System& system);
+AlterEnd alterSize(System& system);
+
+// ---- The table-driven operations, for the row engine.
+extern const AlterOp kMirrorOp;
+extern const AlterOp kFlipOp;
+extern const AlterOp kShortenOp;
+extern const AlterOp kShrinkOp;
+extern const AlterOp kThinOp;
+extern const AlterOp kWidenOp;
+extern const AlterOp kTallerOp;
+extern const AlterOp kDoubleOp;
+extern const AlterOp kLTilt1Op;
+extern const AlterOp kLTilt2Op;
+extern const AlterOp kLTiltHalfOp;
+extern const AlterOp kRTilt1Op;
+extern const AlterOp kRTilt2Op;
+extern const AlterOp kRTiltHalfOp;
+
+// ---- TURN and SIZE after their selection: the range (and, for SIZE, the size point) as left
+// in system.pointer.range. Each refreshes the page window when done.
+void turnOnRange(System& system);
+void sizeOnRange(System& system);
+
+}  // namespace talven
