@@ -5,11 +5,15 @@
 
 #include <cstdint>
 
+#include "alter/image_command.h"
 #include "core/system.h"
 #include "core/unwinds.h"
 #include "display/display_commands.h"
 #include "display/refresh.h"
 #include "display/view_moves.h"
+#include "draw/draw_commands.h"
+#include "draw/fat_bits.h"
+#include "draw/typing.h"
 #include "files/file_commands.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -66,21 +70,20 @@ bool isNameKey(const KeyEvent& key) {
     return key.scan() == kNameKey.scan || (key.scan() == 0 && isLetter(key, kNameKey));
 }
 
-// FIXME: the commands below are written elsewhere and not in yet; until they are, their keys
-// show the not-installed panel.
-// Alt-T: TYPE. Alt-Z: FAT BITS. Alt-L: DRAW LINE.
+// Alt-T: TYPE. Alt-Z: FAT BITS; view mode goes on after them.
 void typeKey(System& system) {
-    notInstalled(system);
+    typeCommand(system);
 }
 void fatBitsKey(System& system) {
-    notInstalled(system);
+    alterFatBits(system);
 }
+// Alt-L: DRAW LINE; view mode goes on after it.
 void drawLineKey(System& system) {
-    notInstalled(system);
+    drawLineCommand(system);
 }
-// I: the IMAGE alteration list.
+// I: the IMAGE alteration list; view mode goes on after it.
 void imageListKey(System& system) {
-    notInstalled(system);
+    imageCommand(system);
 }
 // R, S, M: FILE READ, SAVE and MERGE; view mode goes on after them.
 void readKeyCommand(System& system) {

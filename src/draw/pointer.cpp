@@ -12,8 +12,12 @@
 #include "core/system.h"
 #include "display/refresh.h"
 #include "display/view_moves.h"
+#include "draw/draw_commands.h"
+#include "draw/fat_bits.h"
 #include "draw/range.h"
 #include "draw/screen_marks.h"
+#include "draw/soft_font_typing.h"
+#include "draw/typing.h"
 #include "ui/help.h"
 #include "ui/text_output.h"
 #include "ui/tones.h"
@@ -61,15 +65,15 @@ constexpr int kFlipFromY = 100;
 // The hooks of the modes. The modes whose commands are not written yet have none: their keys
 // go nowhere and the loop ends only on Enter, F2 or Esc.
 constexpr std::array<PointerModeHooks, kPointerModes> kModeHooks = {{
-    {},                          // Point
-    {rangeHighlightHook, {}},    // Range
-    {outlineHighlightHook, {}},  // BoxOutline
-    {},                          // RubberLine: DRAW LINE
-    {},                          // Type: TYPE
-    {},                          // FatBits: FAT BITS
-    {},                          // Ellipse: DRAW ELLIPSE
-    {},                          // SoftFont: HP soft font typing
-    {},                          // Dots: DRAW POINT
+    {},                                    // Point
+    {rangeHighlightHook, {}},              // Range
+    {outlineHighlightHook, {}},            // BoxOutline
+    {rubberLineHook, {}},                  // RubberLine: DRAW LINE
+    {typeKeyHook, {}},                     // Type: TYPE
+    {fatBitsKeyHook, {}},                  // FatBits: FAT BITS
+    {rubberEllipseHook, {}},               // Ellipse: DRAW ELLIPSE
+    {softFontKeyHook, softFontAfterMove},  // SoftFont: HP soft font typing
+    {etchHook, {}},                        // Dots: DRAW POINT
 }};
 
 constexpr std::uint16_t kF2 = key::kF1 + 1;
@@ -242,8 +246,10 @@ PagePoint pointerPagePosition(System& system) {
         const std::int32_t lastRow = std::max<std::int32_t>(system.page.pageRows - 1, 0);
         r.startRow = static_cast<std::int16_t>(std::clamp(row - r.floatRows, 0, lastRow));
     }
-    r.floatPels = pel - (std::int32_t{r.startByte} * 8 + r.startBit);
-    r.floatRows = row - r.startRow;
+    if (!(r.floating && r.floatKeepsDistance)) {
+        r.floatPels = pel - (std::int32_t{r.startByte} * 8 + r.startBit);
+        r.floatRows = row - r.startRow;
+    }
     return {static_cast<std::int16_t>(pel / 8), static_cast<std::int16_t>(pel % 8),
             static_cast<std::int16_t>(row)};
 }

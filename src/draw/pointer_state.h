@@ -53,6 +53,10 @@ struct Range {
     std::int32_t floatPels = 0;
     std::int32_t floatRows = 0;
     bool floating = false;  // Del: the first corner moves with the pointer
+    // The moving outline of COPY, OVERLAY and INLAY: while the corner floats its distance
+    // from the pointer is kept as it was set, so that an outline pushed against the page's
+    // edge takes its size back when it moves away again.
+    bool floatKeepsDistance = false;
     // The third point of a range-and-size selection.
     PagePoint size;
     // What normaliseRange derives.

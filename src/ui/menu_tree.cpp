@@ -12,10 +12,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "alter/image_command.h"
 #include "core/memory_commands.h"
 #include "core/startup.h"
 #include "core/unwinds.h"
 #include "display/display_commands.h"
+#include "draw/draw_commands.h"
+#include "draw/fill_patterns.h"
+#include "draw/typing.h"
 #include "files/directory_list.h"
 #include "files/file_commands.h"
 #include "ui/config_panel.h"
@@ -368,8 +372,7 @@ constexpr MenuNode kPrint =
 
 // =============================================================================== /TYPE
 // Shared by the root menu and DRAW TEXT.
-// FIXME: TYPE: the typing command.
-constexpr MenuNode kTypeType = leaf("Enter text", commandNotBuiltYet);
+constexpr MenuNode kTypeType = leaf("Enter text", typeCommand);
 
 constexpr MenuNode kFont0 = leaf("Select Font 0 as active font", bound<selectTextFont, 0>);
 constexpr MenuNode kFont1 = leaf("Select Font 1 as active font", bound<selectTextFont, 1>);
@@ -414,15 +417,13 @@ constexpr MenuNode kType =
     menu("TYPE    FONT    SCALE   COLOR", "Enter text on screen, Select active font", kTypeItems);
 
 // =============================================================================== /DRAW
-// FIXME: LINE, ELLIPSE, BOX, POINT: the drawing commands; SHADE: the fill pattern
-// list (its entries end in selectFillPattern).
-constexpr MenuNode kDrawLine = leaf("Draw a line", commandNotBuiltYet);
-constexpr MenuNode kDrawEllipse = leaf("Draw a circles and circle-like shapes", commandNotBuiltYet);
-constexpr MenuNode kDrawBox = leaf("Draw a squares and rectangles", commandNotBuiltYet);
+constexpr MenuNode kDrawLine = leaf("Draw a line", drawLineCommand);
+constexpr MenuNode kDrawEllipse = leaf("Draw a circles and circle-like shapes", drawEllipseCommand);
+constexpr MenuNode kDrawBox = leaf("Draw a squares and rectangles", drawBoxCommand);
 // Not installed in this system at all: the menu loop shows its panel.
 constexpr MenuNode kDrawFill = leaf("Fill an area with a color", nullptr);
-constexpr MenuNode kDrawPoint = leaf("Etch-a-sketch", commandNotBuiltYet);
-constexpr MenuNode kDrawShade = leaf("Change drawing color or fill pattern", commandNotBuiltYet);
+constexpr MenuNode kDrawPoint = leaf("Etch-a-sketch", drawPointCommand);
+constexpr MenuNode kDrawShade = leaf("Change drawing color or fill pattern", drawShadeCommand);
 
 constexpr MenuNode kWidth1 = leaf("1 pel wide", bound<selectPenWidth, 1>);
 constexpr MenuNode kWidth2 = leaf("2 pels wide", bound<selectPenWidth, 2>);
@@ -575,8 +576,7 @@ constexpr MenuNode kScan =
     menu("IX-12   PRINCTN", "Read/write image data from CANON IX-12", kScanItems);
 
 // =============================================================================== root
-// FIXME: IMAGE: the image alteration list.
-constexpr MenuNode kImage = leaf("Alter Picture shape and size", commandNotBuiltYet);
+constexpr MenuNode kImage = leaf("Alter Picture shape and size", imageCommand);
 constexpr MenuNode kVersion = leaf("Display current version of TALVEN.", versionCommand);
 
 constexpr std::array<const MenuNode*, 9> kRootItems{&kFile, &kEnvirn, &kPrint,   &kImage, &kDraw,
