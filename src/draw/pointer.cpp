@@ -329,8 +329,14 @@ void showPointerCoordinates(System& system) {
     std::int32_t column = at.pel();
     std::int32_t row = at.row;
     if (system.display.magnified) {
-        column /= 8;
-        row /= 8;
+        // The magnified view shows each page pel as 8 x 8 screen pels: the pel under the
+        // pointer lies pointerX / 8 pels and pointerY / 8 rows from the window's corner.
+        const DisplayState& d = system.display;
+        const std::int32_t rowBytes = system.page.rowBytes();
+        const std::int32_t topRow =
+            std::int32_t{d.viewBand} * system.page.rowsPerBand() + d.viewOffset / rowBytes;
+        column = (d.viewOffset % rowBytes) * 8 + system.pointer.pointerX / 8;
+        row = topRow + system.pointer.pointerY / 8;
     }
     // Four characters each, leading zeros blank, the last digit always shown. Rows reach 32767:
     // past 9999 the first character counts the thousands on in letters (A for 10, B for 11 …),

@@ -168,7 +168,8 @@ TEST(Pointer, AltIShowsThePagePelColumnAndRow) {
     const Case cases[] = {
         {"top-left of the page", 0, 0, 0, 0, false, "   0,   0"},
         {"window and pointer both count", 100, 3, 17, 12, false, "  41, 112"},
-        {"magnified: an eighth of each", 100, 3, 17, 12, true, "   5,  14"},
+        // Magnified, each page pel is 8 x 8 screen pels: page coordinates of the pel under it.
+        {"magnified: the pel under the pointer", 100, 3, 17, 12, true, "  26, 101"},
         {"four digits", 200, 47, 639, 60, false, "1015, 260"},
         // Rows past 9999 count their thousands on in letters.
         {"five-digit row", 12300, 0, 0, 45, false, "   0,C345"},
