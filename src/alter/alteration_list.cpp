@@ -5,20 +5,9 @@
 #include "alter/filters.h"
 #include "alter/geometric_ops.h"
 #include "alter/simple_ops.h"
-#include "core/unwinds.h"
 #include "draw/fat_bits.h"
-#include "ui/menu_loop.h"
 
 namespace talven {
-
-AlterEnd alterNotBuiltYet(System& system) {
-    try {
-        notInstalled(system);
-    } catch (const EndCommand&) {
-        // The panel ends a menu command; here the list comes back instead.
-    }
-    return AlterEnd::Done;
-}
 
 // One line per entry, in the list's order.
 const std::array<AlterHandler, kImageAlterationEntryCount> kAlterationHandlers{

@@ -17,7 +17,4 @@ using AlterHandler = AlterEnd (*)(System&);
 
 extern const std::array<AlterHandler, kImageAlterationEntryCount> kAlterationHandlers;
 
-// The stand-in for an operation not in yet: the not-installed panel, then the list again.
-AlterEnd alterNotBuiltYet(System& system);
-
 }  // namespace talven
