@@ -66,6 +66,13 @@ void walkEllipse(EllipseAxes axes, Visit&& visit) {
         }
     }
     visit(x, y);
+    // The walk stops when it reaches the centre row, which for a flat ellipse is long before
+    // the side: a 100 x 1 ellipse would stop at its centre and a 100 x 2 one at 51 pels. The
+    // centre row is carried on out to the side, so every ellipse spans its whole width.
+    while (x < axes.a) {
+        ++x;
+        visit(x, y);
+    }
 }
 
 // `drawEllipse`: the page ellipse with centre C and size point S, drawn with a square pen of

@@ -53,15 +53,18 @@ private:
     std::uint16_t rows_;
 };
 
-void skipBytes(SoftFontSource& source, std::uint64_t bytes) {
+// False when the source was seen to end inside the bytes skipped.
+bool skipBytes(SoftFontSource& source, std::uint64_t bytes) {
     if (bytes <= kSkipByReading) {
-        for (std::uint64_t i = 0; i < bytes && source.next(); ++i) {
+        for (std::uint64_t i = 0; i < bytes; ++i) {
+            if (!source.next()) return false;
         }
-        return;
+        return true;
     }
     const std::uint64_t to = source.offset() + bytes;
     source.seekTo(static_cast<std::uint32_t>(
         std::min<std::uint64_t>(to, std::numeric_limits<std::uint32_t>::max())));
+    return true;
 }
 
 // The character's raster rows that fall into the cell and the page, exclusive-ored into the
@@ -106,8 +109,11 @@ void placeRaster(System& system, const SoftFontHeader& header, const SoftFontCha
     // Raster rows above the cell are passed over; the raster's own length bounds every read,
     // so that a row the data does not fill reads as blank, not as the next character.
     const std::uint64_t above = std::uint64_t(from - first) * rasterRow;
+    // Once the file has ended, nothing more is asked of it: each read at its end goes to the
+    // disk again, and a raster that claims more bytes than the file holds would ask for every
+    // row of the cell.
     std::uint64_t remaining = c.rasterBytes > above ? c.rasterBytes - above : 0;
-    skipBytes(source, std::min<std::uint64_t>(above, c.rasterBytes));
+    if (!skipBytes(source, std::min<std::uint64_t>(above, c.rasterBytes))) remaining = 0;
 
     page.primaryBand = w.band;
     std::uint8_t* band = page.mapPrimary();
@@ -116,13 +122,17 @@ void placeRaster(System& system, const SoftFontHeader& header, const SoftFontCha
     for (std::int32_t k = from; k < to; ++k) {
         std::fill(staged.begin(), staged.end(), std::uint8_t{0});
         for (std::uint32_t j = 0; j < used && remaining > 0; ++j, --remaining) {
-            const std::uint8_t b = source.next().value_or(0);
+            const std::optional<std::uint8_t> read = source.next();
+            if (!read) {
+                remaining = 0;
+                break;
+            }
+            const std::uint8_t b = *read;
             staged[j] = static_cast<std::uint8_t>(staged[j] | b >> shift);
             if (shift != 0) staged[j + 1] = static_cast<std::uint8_t>(b << (8 - shift));
         }
         const std::uint64_t rest = std::min<std::uint64_t>(rasterRow - used, remaining);
-        skipBytes(source, rest);
-        remaining -= rest;
+        remaining = skipBytes(source, rest) ? remaining - rest : 0;
 
         std::uint8_t* at = band + w.offset;
         for (std::uint16_t i = 0; i < w.copyWidth; ++i) at[i] ^= staged[i];

@@ -206,6 +206,8 @@ inline std::vector<Pel> referenceEllipseWalk(long long a, long long b) {
         }
     }
     points.emplace_back(static_cast<int>(x), static_cast<int>(y));
+    // On along the centre row out to the side.
+    while (x < a) points.emplace_back(static_cast<int>(++x), 0);
     return points;
 }
 

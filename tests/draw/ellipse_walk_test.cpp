@@ -24,8 +24,18 @@ std::vector<Pel> walkPoints(int a, int b) {
 }
 
 TEST(EllipseWalk, FollowsTheQuadrantFromTheTopToTheSide) {
-    // a = b = 2: a diagonal step from (0, 2) to (1, 1), then a vertical one to (1, 0).
-    EXPECT_EQ(walkPoints(2, 2), (std::vector<Pel>{{0, 2}, {1, 1}, {1, 0}}));
+    // a = b = 2: a diagonal step from (0, 2) to (1, 1), a vertical one to (1, 0), and the
+    // centre row carried on to the side at (2, 0).
+    EXPECT_EQ(walkPoints(2, 2), (std::vector<Pel>{{0, 2}, {1, 1}, {1, 0}, {2, 0}}));
+    // Flat ellipses reach their sides along the centre row: 50 x 1 steps straight down from
+    // (0, 1) to (0, 0), then out to (50, 0).
+    std::vector<Pel> flat{{0, 1}};
+    for (int x = 0; x <= 50; ++x) flat.emplace_back(x, 0);
+    EXPECT_EQ(walkPoints(50, 1), flat);
+    for (const auto& [a, b] : std::vector<Pel>{{100, 2}, {100, 4}, {100, 10}, {100, 100}}) {
+        SCOPED_TRACE(testing::Message() << a << " x " << b << " reaches its side");
+        EXPECT_EQ(walkPoints(a, b).back(), Pel(a, 0));
+    }
     EXPECT_EQ(walkPoints(0, 5), std::vector<Pel>{});
     EXPECT_EQ(walkPoints(5, 0), std::vector<Pel>{});
     for (const auto& [a, b] : std::vector<Pel>{
@@ -62,9 +72,9 @@ TEST(EllipseWalk, LargeEllipsesKeepTheirShape) {
 TEST(DrawEllipse, ASmallCircleAndItsDoublePlottedPels) {
     // Centre (100, 50), a = b = 2, never a width chosen: a one-pel pen. The axis ends are each
     // reached by two of the four mirrored points, so XOR lays them twice and they stay as they
-    // were.
-    const std::vector<Pel> ring = {{100, 48}, {99, 49}, {101, 49}, {99, 50},
-                                   {101, 50}, {99, 51}, {101, 51}, {100, 52}};
+    // were; so are the centre-row points (1, 0) and (2, 0).
+    const std::vector<Pel> ring = {{100, 48}, {99, 49},  {101, 49}, {98, 50},  {99, 50},
+                                   {101, 50}, {102, 50}, {99, 51},  {101, 51}, {100, 52}};
     const std::vector<Pel> diagonals = {{99, 49}, {101, 49}, {99, 51}, {101, 51}};
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);

@@ -235,6 +235,52 @@ TEST(SoftFontTyping, HostileCharactersStayInsideTheCellAndThePage) {
     }
 }
 
+// A source that counts how often it is asked for a byte after its end: on a real file each
+// such ask goes to the disk again.
+class CountingSource final : public SoftFontSource {
+public:
+    explicit CountingSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::optional<std::uint8_t> next() override {
+        const std::optional<std::uint8_t> b = bytes_.next();
+        if (!b) ++pastEnd;
+        return b;
+    }
+    bool seekTo(std::uint32_t offset) override { return bytes_.seekTo(offset); }
+    std::uint32_t offset() const override { return bytes_.offset(); }
+    int pastEnd = 0;
+
+private:
+    SoftFontBytes bytes_;
+};
+
+TEST(SoftFontTyping, AFileThatEndsInsideTheRasterIsNotReadAgainForEveryRow) {
+    // The character claims 600 rows of 100 bytes (m = 60016) but the file ends after 16 raster
+    // bytes. At pel 0, row 0, with the baseline and the top offset 0, raster row 0 lands on page
+    // row 0 from byte 0: the 16 bytes there flip, every other pel stays, and once the end has
+    // been met the 599 rows below it are placed blank without asking the file again.
+    SoftFontPlan plan = cellPlan();
+    plan.baseline = 0;
+    plan.cellHeight = 600;
+    FontBytes font = buildSoftFont(plan);
+    const SoftGlyph g{'X', 0, 0, 800, 600, 40, test::distinctRaster(1, 16, 3)};
+    test::putCharacter(font, g, 16 + 600 * 100);
+    TypingBench bench;
+    System& s = bench.system();
+    patternPage(bench);
+    PagePels expected = pagePels(bench);
+    for (int b = 0; b < 16 * 8; ++b) {
+        if ((g.raster[static_cast<std::size_t>(b / 8)] & (0x80 >> (b % 8))) != 0)
+            expected[0][b] = !expected[0][b];
+    }
+    CountingSource source(font);
+    source.seekTo(kSoftFontOpeningBytes);
+    const std::optional<SoftFontHeader> header = readSoftFontHeader(source);
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(typeSoftFontCharacter(s, *header, source, 'X', 0, 0));
+    EXPECT_EQ(differences(pagePels(bench), expected), 0);
+    EXPECT_LE(source.pastEnd, 1);
+}
+
 TEST(SoftFontTyping, OutlineFollowsThePointerAndStopsAtTheScreenEdges) {
     TypingBench bench;
     System& s = bench.system();
