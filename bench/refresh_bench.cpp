@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/system.h"
@@ -89,6 +91,38 @@ void BM_ReducedRowsMemcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 60000);
 }
 BENCHMARK(BM_ReducedRowsMemcpy)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The reduction kernels alone over the same rows into a plain buffer, for each kernel the
+// processor has (0 portable, 1 SSSE3, 2 AVX2): what the refresh adds to them is its own cost.
+void BM_ReductionKernel(benchmark::State& state) {
+    const auto kernel = static_cast<talven::PelKernel>(state.range(1));
+    if (!talven::pelKernelAvailable(kernel)) {
+        state.SkipWithError("the processor lacks this kernel");
+        return;
+    }
+    Screen screen;
+    const auto shift = static_cast<std::size_t>(state.range(0));
+    const std::size_t rowStride = (1 + shift) * 512;
+    const std::size_t wanted = 100 << shift;
+    std::vector<std::uint8_t> out(60000);
+    for (auto _ : state) {
+        // The lines of each block in one run, as the refresh has them (no line crosses a
+        // block's end here).
+        std::size_t line = 0;
+        for (std::size_t b = 0; line < 600; ++b) {
+            const auto& block = screen.blocks[b % screen.blocks.size()];
+            const std::size_t lines =
+                std::min<std::size_t>(600 - line, (talven::kBandBytes - wanted) / rowStride + 1);
+            talven::reduceLines(kernel, static_cast<int>(shift), block, rowStride,
+                                std::span(out).subspan(line * 100), 100, 100, lines);
+            line += lines;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 60000);
+}
+BENCHMARK(BM_ReductionKernel)->ArgsProduct({{1, 2}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 // Four colour planes in use (no target: four page rows per screen line, a line at a time).
 void BM_RefreshWindowFourPlanes(benchmark::State& state) {
