@@ -7,55 +7,23 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #include "alter/row_engine.h"
 #include "alter/simple_ops.h"
-#include "core/system.h"
-#include "platform/machine.h"
+#include "bench_page.h"
 
 namespace {
 
-constexpr int kRowBytes = 1024;
+constexpr int kRowBytes = talven::bench::kBenchRowBytes;
 constexpr int kRows = 3200;
 constexpr std::size_t kRangeBytes = std::size_t{kRowBytes - 1} * (kRows - 1);
 
-talven::platform::MachineConfig pageMachine(bool direct) {
-    talven::platform::MachineConfig c;
-    c.emsKB = 4096;
-    c.emsDirect = direct;
-    c.dos.consoleOut = [](std::string_view) {};
-    return c;
-}
-
-struct Page {
-    explicit Page(bool direct = true) : machine(pageMachine(direct)), system(machine) {
-        system.settings.setRowBytes(kRowBytes);
-        for (int i = 0; i < 20; ++i) {
-            blocks.emplace_back(talven::kBandBytes, 0x5A);
-            system.page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800),
-                                 blocks.back().data());
-        }
-        std::uint16_t frame = 0;
-        machine.ems()->pageFrame(frame);
-        system.page.emsFrame = frame;
-        system.settings.setEmsAllocKB(80 * 32);
-        if (!system.page.emsAllocate()) throw std::runtime_error("EMS allocation failed");
-        if (system.page.pageRows != kRows) throw std::runtime_error("not a 3200-row page");
+struct Page : talven::bench::BenchPage {
+    explicit Page(bool direct = true) : BenchPage(direct, 0x5A, talven::bench::kEightyEmsBandsKB) {
+        expectRows(kRows);
     }
-    void wholePage() {
-        talven::Range& r = system.pointer.range;
-        r.startByte = 0;
-        r.startBit = 0;
-        r.startRow = 0;
-        r.endByte = kRowBytes - 1;
-        r.endBit = 0;
-        r.endRow = kRows - 1;
-    }
-    talven::platform::Machine machine;
-    talven::System system;
-    std::vector<std::vector<std::uint8_t>> blocks;
+    void wholePage() { range(kRowBytes - 1, kRows - 1); }
 };
 
 void setBytes(benchmark::State& state) {

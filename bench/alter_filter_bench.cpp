@@ -7,73 +7,28 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #include "alter/copy_ops.h"
 #include "alter/filters.h"
+#include "bench_page.h"
 #include "core/startup.h"
-#include "core/system.h"
-#include "platform/machine.h"
 
 namespace {
 
-constexpr int kRowBytes = 1024;
+constexpr int kRowBytes = talven::bench::kBenchRowBytes;
 constexpr int kRows = 3200;
 constexpr std::size_t kRangeBytes = std::size_t{kRowBytes - 1} * (kRows - 1);
 
-talven::platform::MachineConfig pageMachine() {
-    talven::platform::MachineConfig c;
-    c.emsKB = 4096;
-    c.emsDirect = true;
-    c.dos.consoleOut = [](std::string_view) {};
-    return c;
-}
-
-struct FilterPage {
-    FilterPage() : machine(pageMachine()), system(machine), io(talven::kIoBufferBytes) {
-        system.settings.setRowBytes(kRowBytes);
-        for (int i = 0; i < 20; ++i) {
-            blocks.emplace_back(talven::kBandBytes, 0);
-            system.page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800),
-                                 blocks.back().data());
-        }
-        std::uint16_t frame = 0;
-        machine.ems()->pageFrame(frame);
-        system.page.emsFrame = frame;
-        system.settings.setEmsAllocKB(80 * 32);
-        if (!system.page.emsAllocate()) throw std::runtime_error("EMS allocation failed");
-        if (system.page.pageRows != kRows) throw std::runtime_error("not a 3200-row page");
+struct FilterPage : talven::bench::BenchPage {
+    FilterPage()
+        : BenchPage(true, 0, talven::bench::kEightyEmsBandsKB), io(talven::kIoBufferBytes) {
+        expectRows(kRows);
         system.start.ioBuffer = io;
-        noise();
+        noise(kRows / system.page.rowsPerBand(), 12345, 9);
     }
-    void noise() {
-        std::uint32_t s = 12345;
-        talven::PageStore& page = system.page;
-        for (int band = 0; band < kRows / page.rowsPerBand(); ++band) {
-            page.primaryBand = static_cast<std::int16_t>(band);
-            std::uint8_t* bytes = page.mapPrimary();
-            for (std::uint32_t i = 0; i < talven::kBandBytes; ++i) {
-                s ^= s << 13;
-                s ^= s >> 17;
-                s ^= s << 5;
-                bytes[i] = static_cast<std::uint8_t>(s >> 9);
-            }
-        }
-    }
-    void wholePage() {
-        talven::Range& r = system.pointer.range;
-        r.startByte = 0;
-        r.startBit = 0;
-        r.startRow = 0;
-        r.endByte = kRowBytes - 1;
-        r.endBit = 0;
-        r.endRow = kRows - 1;
-    }
-    talven::platform::Machine machine;
-    talven::System system;
+    void wholePage() { range(kRowBytes - 1, kRows - 1); }
     std::vector<std::uint8_t> io;
-    std::vector<std::vector<std::uint8_t>> blocks;
 };
 
 // The filters change the noise run after run (ERODE soon leaves a black page); their work per

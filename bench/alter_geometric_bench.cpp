@@ -8,77 +8,30 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <stdexcept>
-#include <vector>
 
 #include "alter/geometric_ops.h"
-#include "core/system.h"
-#include "platform/machine.h"
+#include "bench_page.h"
 
 namespace {
 
-constexpr int kRowBytes = 1024;
+constexpr int kRowBytes = talven::bench::kBenchRowBytes;
 constexpr int kRows = 3200;
 
-talven::platform::MachineConfig pageMachine() {
-    talven::platform::MachineConfig c;
-    c.emsKB = 4096;
-    c.emsDirect = true;
-    c.dos.consoleOut = [](std::string_view) {};
-    return c;
-}
-
-struct Page {
-    Page() : machine(pageMachine()), system(machine) {
-        system.settings.setRowBytes(kRowBytes);
-        for (int i = 0; i < 20; ++i) {
-            blocks.emplace_back(talven::kBandBytes, 0);
-            system.page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800),
-                                 blocks.back().data());
-        }
-        std::uint16_t frame = 0;
-        machine.ems()->pageFrame(frame);
-        system.page.emsFrame = frame;
-        system.settings.setEmsAllocKB(80 * 32);
-        if (!system.page.emsAllocate()) throw std::runtime_error("EMS allocation failed");
-        if (system.page.pageRows != kRows) throw std::runtime_error("not a 3200-row page");
-        fill();
-    }
-
+struct Page : talven::bench::BenchPage {
     // A picture without symmetry in every band, so that no operation meets bytes it could
     // skip.
-    void fill() {
-        talven::PageStore& store = system.page;
-        std::uint32_t x = 2463534242u;
-        for (int band = 0; band < store.bandCount(); ++band) {
-            store.primaryBand = static_cast<std::int16_t>(band);
-            std::uint8_t* bytes = store.mapPrimary();
-            for (std::uint32_t i = 0; i < talven::kBandBytes; ++i) {
-                x ^= x << 13;
-                x ^= x >> 17;
-                x ^= x << 5;
-                bytes[i] = static_cast<std::uint8_t>(x >> 11);
-            }
-        }
+    Page() : BenchPage(true, 0, talven::bench::kEightyEmsBandsKB) {
+        expectRows(kRows);
+        noise(system.page.bandCount(), 2463534242u, 11);
     }
 
     // The corners as the selection leaves them: `width` bytes from byte 0, rows 0 to
     // `height` − 1; the size point at (sizeByte, sizeRow).
     void range(int width, int height, int sizeByte = 0, int sizeRow = 0) {
-        talven::Range& r = system.pointer.range;
-        r.startByte = 0;
-        r.startBit = 0;
-        r.startRow = 0;
-        r.endByte = static_cast<std::int16_t>(width);
-        r.endBit = 0;
-        r.endRow = static_cast<std::int16_t>(height);
-        r.size = talven::PagePoint{static_cast<std::int16_t>(sizeByte), 0,
-                                   static_cast<std::int16_t>(sizeRow)};
+        BenchPage::range(width, height);
+        system.pointer.range.size = talven::PagePoint{static_cast<std::int16_t>(sizeByte), 0,
+                                                      static_cast<std::int16_t>(sizeRow)};
     }
-
-    talven::platform::Machine machine;
-    talven::System system;
-    std::vector<std::vector<std::uint8_t>> blocks;
 };
 
 void setBytes(benchmark::State& state, int width, int height) {

@@ -4,45 +4,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdexcept>
-#include <vector>
-
-#include "core/system.h"
+#include "bench_page.h"
 #include "display/display_modes.h"
 #include "draw/ellipse_walk.h"
 #include "draw/line_walk.h"
-#include "platform/machine.h"
 
 namespace {
 
-talven::platform::MachineConfig pageMachine() {
-    talven::platform::MachineConfig c;
-    c.emsKB = 4096;
-    c.dos.consoleOut = [](std::string_view) {};
-    return c;
-}
-
-struct Page {
-    Page() : machine(pageMachine()), system(machine) {
-        system.settings.setRowBytes(1024);
-        for (int i = 0; i < 20; ++i) {
-            blocks.emplace_back(talven::kBandBytes, 0);
-            system.page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800),
-                                 blocks.back().data());
-        }
-        std::uint16_t frame = 0;
-        machine.ems()->pageFrame(frame);
-        system.page.emsFrame = frame;
-        system.settings.setEmsAllocKB(4096);
-        if (!system.page.emsAllocate()) throw std::runtime_error("EMS allocation failed");
+struct Page : talven::bench::BenchPage {
+    Page() : BenchPage(true, 0, 4096) {
         system.page.recomputeLength();
         talven::setDisplayMode(system, talven::kM12, talven::Check::Vga);
         // Exclusive-or, so that every iteration changes the page.
         system.options.applyMode = 1;
     }
-    talven::platform::Machine machine;
-    talven::System system;
-    std::vector<std::vector<std::uint8_t>> blocks;
 };
 
 void BM_DiagonalLineWidth8(benchmark::State& state) {

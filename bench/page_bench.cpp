@@ -5,45 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
-#include "core/system.h"
-#include "platform/machine.h"
+#include "bench_page.h"
 
 namespace {
 
 constexpr std::size_t kPageBytes = 8192 / 8 * 3200;
 
-talven::platform::MachineConfig pageMachine(bool direct) {
-    talven::platform::MachineConfig c;
-    c.emsKB = 4096;
-    c.emsDirect = direct;
-    c.dos.consoleOut = [](std::string_view) {};
-    return c;
-}
-
-struct Page {
-    explicit Page(bool direct) : machine(pageMachine(direct)), system(machine) {
-        system.settings.setRowBytes(1024);
-        for (int i = 0; i < 20; ++i) {
-            blocks.emplace_back(talven::kBandBytes, 0x5A);
-            system.page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800),
-                                 blocks.back().data());
-        }
-        std::uint16_t frame = 0;
-        machine.ems()->pageFrame(frame);
-        system.page.emsFrame = frame;
-        system.settings.setEmsAllocKB(80 * 32);
-        if (!system.page.emsAllocate()) throw std::runtime_error("EMS allocation failed");
-    }
-    talven::platform::Machine machine;
-    talven::System system;
-    std::vector<std::vector<std::uint8_t>> blocks;
-};
-
 void bandPass(benchmark::State& state, bool direct) {
-    Page page(direct);
+    talven::bench::BenchPage page(direct, 0x5A, talven::bench::kEightyEmsBandsKB);
     talven::PageStore& store = page.system.page;
     std::vector<std::uint8_t> out(kPageBytes);
     const int bands = store.pageRows / store.rowsPerBand();

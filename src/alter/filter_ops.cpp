@@ -1,4 +1,4 @@
-// The alteration list's entries of the neighbourhood filters.
+// The table-driven operation each neighbourhood filter runs through the row engine.
 
 #include "alter/filter_rows.h"
 #include "alter/filters.h"
@@ -14,31 +14,6 @@ const AlterOp& filterOp(NeighbourhoodFilter which) {
         default:
             return filter::weightedCountOp(which);
     }
-}
-
-AlterEnd alterContrast(System& system) {
-    return runAlteration(system, filterOp(NeighbourhoodFilter::Contrast));
-}
-AlterEnd alterSmooth(System& system) {
-    return runAlteration(system, filterOp(NeighbourhoodFilter::Smooth));
-}
-AlterEnd alterBlur(System& system) {
-    return runAlteration(system, filterOp(NeighbourhoodFilter::Blur));
-}
-AlterEnd alterWash(System& system) {
-    return runAlteration(system, filterOp(NeighbourhoodFilter::Wash));
-}
-AlterEnd alterUnstep(System& system) {
-    return runAlteration(system, filterOp(NeighbourhoodFilter::Unstep));
-}
-AlterEnd alterEdge(System& system) {
-    return runAlteration(system, filterOp(NeighbourhoodFilter::Edge));
-}
-AlterEnd alterErode(System& system) {
-    return runAlteration(system, filterOp(NeighbourhoodFilter::Erode));
-}
-AlterEnd alterDepos(System& system) {
-    return runAlteration(system, filterOp(NeighbourhoodFilter::Depos));
 }
 
 }  // namespace talven

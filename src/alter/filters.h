@@ -24,13 +24,17 @@ enum class NeighbourhoodFilter : std::uint8_t {
 const AlterOp& filterOp(NeighbourhoodFilter filter);
 
 // The alteration list's handlers: the range selection, then the filter over the range.
-AlterEnd alterContrast(System& system);
-AlterEnd alterSmooth(System& system);
-AlterEnd alterBlur(System& system);
-AlterEnd alterWash(System& system);
-AlterEnd alterUnstep(System& system);
-AlterEnd alterEdge(System& system);
-AlterEnd alterErode(System& system);
-AlterEnd alterDepos(System& system);
+template <NeighbourhoodFilter Filter>
+AlterEnd runFilter(System& system) {
+    return runAlteration(system, filterOp(Filter));
+}
+inline constexpr AlterEntry alterContrast = runFilter<NeighbourhoodFilter::Contrast>;
+inline constexpr AlterEntry alterSmooth = runFilter<NeighbourhoodFilter::Smooth>;
+inline constexpr AlterEntry alterBlur = runFilter<NeighbourhoodFilter::Blur>;
+inline constexpr AlterEntry alterWash = runFilter<NeighbourhoodFilter::Wash>;
+inline constexpr AlterEntry alterUnstep = runFilter<NeighbourhoodFilter::Unstep>;
+inline constexpr AlterEntry alterEdge = runFilter<NeighbourhoodFilter::Edge>;
+inline constexpr AlterEntry alterErode = runFilter<NeighbourhoodFilter::Erode>;
+inline constexpr AlterEntry alterDepos = runFilter<NeighbourhoodFilter::Depos>;
 
 }  // namespace talven

@@ -78,14 +78,4 @@ const AlterOp kWidenOp{nullptr, widenSetup, widenRow, nullptr, nullptr};
 const AlterOp kTallerOp{nullptr, doublingSetup, tallerRow, doublingSourceStep, destUp};
 const AlterOp kDoubleOp{nullptr, doublingSetup, doubleSourceRow, doublingSourceStep, destUp};
 
-AlterEnd alterWiden(System& system) {
-    return runAlteration(system, kWidenOp);
-}
-AlterEnd alterTaller(System& system) {
-    return runAlteration(system, kTallerOp);
-}
-AlterEnd alterDouble(System& system) {
-    return runAlteration(system, kDoubleOp);
-}
-
 }  // namespace talven

@@ -94,14 +94,4 @@ const AlterOp kShortenOp{nullptr, halfTheRows, copyRow, sourceDownTwo, nullptr};
 const AlterOp kShrinkOp{nullptr, halfTheRows, shrinkRow, sourceDownTwo, nullptr};
 const AlterOp kThinOp{sourceBelow, nullptr, thinRow, sourceDown, nullptr};
 
-AlterEnd alterShorten(System& system) {
-    return runAlteration(system, kShortenOp);
-}
-AlterEnd alterShrink(System& system) {
-    return runAlteration(system, kShrinkOp);
-}
-AlterEnd alterThin(System& system) {
-    return runAlteration(system, kThinOp);
-}
-
 }  // namespace talven

@@ -47,11 +47,4 @@ void sourceUp(AlterRun& run) {
 const AlterOp kMirrorOp{nullptr, nullptr, mirrorRow, nullptr, nullptr};
 const AlterOp kFlipOp{flipSource, flipSetup, swapRows, sourceUp, nullptr};
 
-AlterEnd alterMirror(System& system) {
-    return runAlteration(system, kMirrorOp);
-}
-AlterEnd alterFlip(System& system) {
-    return runAlteration(system, kFlipOp);
-}
-
 }  // namespace talven

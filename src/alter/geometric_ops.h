@@ -11,24 +11,6 @@ namespace talven {
 
 struct System;
 
-// ---- Entries of the alteration list: each asks for its range and runs.
-AlterEnd alterMirror(System& system);
-AlterEnd alterFlip(System& system);
-AlterEnd alterShorten(System& system);
-AlterEnd alterShrink(System& system);
-AlterEnd alterThin(System& system);
-AlterEnd alterWiden(System& system);
-AlterEnd alterTaller(System& system);
-AlterEnd alterDouble(System& system);
-AlterEnd alterLTilt1(System& system);
-AlterEnd alterLTilt2(System& system);
-AlterEnd alterLTiltHalf(System& system);
-AlterEnd alterRTilt1(System& system);
-AlterEnd alterRTilt2(System& system);
-AlterEnd alterRTiltHalf(System& system);
-AlterEnd alterTurn(System& system);
-AlterEnd alterSize(System& system);
-
 // ---- The table-driven operations, for the row engine.
 extern const AlterOp kMirrorOp;
 extern const AlterOp kFlipOp;
@@ -44,6 +26,24 @@ extern const AlterOp kLTiltHalfOp;
 extern const AlterOp kRTilt1Op;
 extern const AlterOp kRTilt2Op;
 extern const AlterOp kRTiltHalfOp;
+
+// ---- Entries of the alteration list: each asks for its range and runs.
+inline constexpr AlterEntry alterMirror = runAlterationOf<kMirrorOp>;
+inline constexpr AlterEntry alterFlip = runAlterationOf<kFlipOp>;
+inline constexpr AlterEntry alterShorten = runAlterationOf<kShortenOp>;
+inline constexpr AlterEntry alterShrink = runAlterationOf<kShrinkOp>;
+inline constexpr AlterEntry alterThin = runAlterationOf<kThinOp>;
+inline constexpr AlterEntry alterWiden = runAlterationOf<kWidenOp>;
+inline constexpr AlterEntry alterTaller = runAlterationOf<kTallerOp>;
+inline constexpr AlterEntry alterDouble = runAlterationOf<kDoubleOp>;
+inline constexpr AlterEntry alterLTilt1 = runAlterationOf<kLTilt1Op>;
+inline constexpr AlterEntry alterLTilt2 = runAlterationOf<kLTilt2Op>;
+inline constexpr AlterEntry alterLTiltHalf = runAlterationOf<kLTiltHalfOp>;
+inline constexpr AlterEntry alterRTilt1 = runAlterationOf<kRTilt1Op>;
+inline constexpr AlterEntry alterRTilt2 = runAlterationOf<kRTilt2Op>;
+inline constexpr AlterEntry alterRTiltHalf = runAlterationOf<kRTiltHalfOp>;
+AlterEnd alterTurn(System& system);
+AlterEnd alterSize(System& system);
 
 // ---- TURN and SIZE after their selection: the range (and, for SIZE, the size point) as left
 // in system.pointer.range. Each refreshes the page window when done.

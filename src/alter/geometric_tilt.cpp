@@ -82,23 +82,4 @@ const AlterOp kRTilt1Op = tiltOp<TiltSide::Right, 1>();
 const AlterOp kRTilt2Op = tiltOp<TiltSide::Right, 2>();
 const AlterOp kRTiltHalfOp = tiltOp<TiltSide::Right, kHalfVariant>();
 
-AlterEnd alterLTilt1(System& system) {
-    return runAlteration(system, kLTilt1Op);
-}
-AlterEnd alterLTilt2(System& system) {
-    return runAlteration(system, kLTilt2Op);
-}
-AlterEnd alterLTiltHalf(System& system) {
-    return runAlteration(system, kLTiltHalfOp);
-}
-AlterEnd alterRTilt1(System& system) {
-    return runAlteration(system, kRTilt1Op);
-}
-AlterEnd alterRTilt2(System& system) {
-    return runAlteration(system, kRTilt2Op);
-}
-AlterEnd alterRTiltHalf(System& system) {
-    return runAlteration(system, kRTiltHalfOp);
-}
-
 }  // namespace talven

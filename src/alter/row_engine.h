@@ -91,6 +91,16 @@ enum class AlterEnd : std::uint8_t { Done, Escaped };
 // blops on an empty range, copies CleanMode, runs the hooks, refreshes the page window.
 AlterEnd runAlteration(System& system, const AlterOp& op);
 
+// An entry of the alteration list: asks for its range and runs.
+using AlterEntry = AlterEnd (*)(System&);
+
+// The entry of an operation that runs through the engine as it is: the common prologue and
+// the loop with `Op`.
+template <const AlterOp& Op>
+AlterEnd runAlterationOf(System& system) {
+    return runAlteration(system, Op);
+}
+
 // Steps 3 and 4 without the blop: normalises system.pointer.range and sets the run's left,
 // width, top and height, kept on the page. False when the range is empty.
 bool normalisedRun(System& system, AlterRun& run);

@@ -110,26 +110,4 @@ const AlterOp kShadeOp{nullptr, nullptr, shadeRow, nullptr, nullptr};
 const AlterOp kLineXorOp{sourceBelow, nullptr, lineXorRow, sourceDown, nullptr};
 const AlterOp kBfillOp{nullptr, nullptr, bfillRow, nullptr, nullptr};
 
-AlterEnd alterBlank(System& system) {
-    return runAlteration(system, kBlankOp);
-}
-AlterEnd alterWhiteOut(System& system) {
-    return runAlteration(system, kWhiteOutOp);
-}
-AlterEnd alterNegate(System& system) {
-    return runAlteration(system, kNegateOp);
-}
-AlterEnd alterFade(System& system) {
-    return runAlteration(system, kFadeOp);
-}
-AlterEnd alterShade(System& system) {
-    return runAlteration(system, kShadeOp);
-}
-AlterEnd alterLineXor(System& system) {
-    return runAlteration(system, kLineXorOp);
-}
-AlterEnd alterBfill(System& system) {
-    return runAlteration(system, kBfillOp);
-}
-
 }  // namespace talven

@@ -18,12 +18,12 @@ extern const AlterOp kLineXorOp;   // byte := byte XOR the byte one row below, u
 extern const AlterOp kBfillOp;     // the current fill pattern by the current apply mode
 
 // The entries of the alteration list: the range selection, then the operation.
-AlterEnd alterBlank(System& system);
-AlterEnd alterWhiteOut(System& system);
-AlterEnd alterNegate(System& system);
-AlterEnd alterFade(System& system);
-AlterEnd alterShade(System& system);
-AlterEnd alterLineXor(System& system);
-AlterEnd alterBfill(System& system);
+inline constexpr AlterEntry alterBlank = runAlterationOf<kBlankOp>;
+inline constexpr AlterEntry alterWhiteOut = runAlterationOf<kWhiteOutOp>;
+inline constexpr AlterEntry alterNegate = runAlterationOf<kNegateOp>;
+inline constexpr AlterEntry alterFade = runAlterationOf<kFadeOp>;
+inline constexpr AlterEntry alterShade = runAlterationOf<kShadeOp>;
+inline constexpr AlterEntry alterLineXor = runAlterationOf<kLineXorOp>;
+inline constexpr AlterEntry alterBfill = runAlterationOf<kBfillOp>;
 
 }  // namespace talven

@@ -10,8 +10,32 @@
 
 #include "core/system.h"
 #include "platform/speaker.h"
+#include "support/test_system.h"
 
 namespace talven::alter_test {
+
+// A test system of `blocks` conventional bands of `rowBytes`-byte rows and, when `emsKB` is
+// not 0, the built-in EMS driver, of which the test then allocates `emsKB` for the page.
+inline test::TestSystemOptions pageOptions(int blocks, int emsKB, std::uint16_t rowBytes) {
+    test::TestSystemOptions o;
+    o.blocks = blocks;
+    o.rowBytes = rowBytes;
+    if (emsKB > 0) o.emsKB = 1024;
+    return o;
+}
+
+// The pages of the tables of cases: conventional bands only, or conventional bands followed by
+// EMS bands that the page store maps through the frame's two windows.
+struct PageSetup {
+    const char* what;
+    int blocks;
+    std::int16_t emsKB;  // 0: none
+    std::uint16_t rowBytes;
+};
+
+inline test::TestSystemOptions pageOptions(const PageSetup& setup) {
+    return pageOptions(setup.blocks, setup.emsKB, setup.rowBytes);
+}
 
 struct PagePicture {
     int rowBytes = 0;

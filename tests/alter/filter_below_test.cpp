@@ -17,12 +17,6 @@ using test::Pels;
 constexpr NeighbourhoodFilter kBelowFilters[] = {
     NeighbourhoodFilter::Edge, NeighbourhoodFilter::Erode, NeighbourhoodFilter::Depos};
 
-const char* nameOf(NeighbourhoodFilter f) {
-    return f == NeighbourhoodFilter::Edge    ? "EDGE"
-           : f == NeighbourhoodFilter::Erode ? "ERODE"
-                                             : "DEPOS";
-}
-
 Pels run(FilterPage& page, const Pels& before, NeighbourhoodFilter f, Box box) {
     page.put(before);
     page.select(box);
@@ -48,27 +42,11 @@ TEST(RowBelowFilters, MatchTheModelOnNoiseAndShapesAcrossBandsAndPageEdges) {
                              test::noise(page.pelWidth(), page.rows(), 14, 12),
                              test::noise(page.pelWidth(), page.rows(), 2, 13),
                              test::shapes(page.pelWidth(), page.rows())};
-    for (NeighbourhoodFilter f : kBelowFilters) {
-        for (std::size_t p = 0; p < std::size(pictures); ++p) {
-            page.put(pictures[p]);
-            for (const test::BoxCase& c : test::kFilterBoxes) {
-                SCOPED_TRACE(testing::Message()
-                             << nameOf(f) << ", " << c.what << ", picture " << p);
-                page.expectModel(pictures[p], f, c.box);
-            }
-        }
-    }
+    test::expectModelOnEveryBox(page, kBelowFilters, pictures);
 }
 
 TEST(RowBelowFilters, TheWholePageMatchesTheModel) {
-    FilterPage page(false, 2);  // two conventional bands, 512 rows
-    const Pels picture = test::noise(page.pelWidth(), page.rows(), 10, 14);
-    const Box whole{0, 127, 0, page.rows() - 1};
-    for (NeighbourhoodFilter f : kBelowFilters) {
-        SCOPED_TRACE(nameOf(f));
-        page.put(picture);
-        page.expectModel(picture, f, whole);
-    }
+    test::expectModelOnTheWholePage(kBelowFilters, 10, 14);
 }
 
 TEST(Edge, OfASolidRectangleKeepsItsSidesAndBottomAndMarksTheRowAboveIt) {

@@ -18,12 +18,6 @@ constexpr NeighbourhoodFilter kCountFilters[] = {
     NeighbourhoodFilter::Contrast, NeighbourhoodFilter::Smooth, NeighbourhoodFilter::Blur,
     NeighbourhoodFilter::Wash, NeighbourhoodFilter::Unstep};
 
-const char* nameOf(NeighbourhoodFilter f) {
-    constexpr const char* kNames[] = {"CONTRAST", "SMOOTH", "BLUR",  "WASH",
-                                      "UNSTEP",   "EDGE",   "ERODE", "DEPOS"};
-    return kNames[static_cast<int>(f)];
-}
-
 // Runs the filter on `box` of `before` and expects the model's page, the rest unchanged.
 void expectModel(FilterPage& page, const Pels& before, NeighbourhoodFilter f, Box box) {
     page.put(before);
@@ -36,27 +30,11 @@ TEST(WeightedCountFilters, MatchTheModelOnNoiseAndShapesAcrossBandsAndPageEdges)
                              test::noise(page.pelWidth(), page.rows(), 3, 2),
                              test::noise(page.pelWidth(), page.rows(), 13, 3),
                              test::shapes(page.pelWidth(), page.rows())};
-    for (NeighbourhoodFilter f : kCountFilters) {
-        for (std::size_t p = 0; p < std::size(pictures); ++p) {
-            page.put(pictures[p]);
-            for (const test::BoxCase& c : test::kFilterBoxes) {
-                SCOPED_TRACE(testing::Message()
-                             << nameOf(f) << ", " << c.what << ", picture " << p);
-                page.expectModel(pictures[p], f, c.box);
-            }
-        }
-    }
+    test::expectModelOnEveryBox(page, kCountFilters, pictures);
 }
 
 TEST(WeightedCountFilters, TheWholePageMatchesTheModel) {
-    FilterPage page(false, 2);  // two conventional bands, 512 rows
-    const Pels picture = test::noise(page.pelWidth(), page.rows(), 9, 4);
-    // F2: the last byte column and the last row stay outside the range.
-    const Box whole{0, 127, 0, page.rows() - 1};
-    for (NeighbourhoodFilter f : kCountFilters) {
-        SCOPED_TRACE(nameOf(f));
-        expectModel(page, picture, f, whole);
-    }
+    test::expectModelOnTheWholePage(kCountFilters, 9, 4);
 }
 
 // The window sees the page around the range: the row above its top row, the row below its

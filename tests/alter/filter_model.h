@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
+#include "alter/alter_page.h"
 #include "alter/filters.h"
 #include "core/startup.h"
 #include "core/system.h"
@@ -186,7 +188,7 @@ inline Pels shapes(int width, int height) {
 class FilterPage {
 public:
     explicit FilterPage(bool ems = true, int blocks = 3)
-        : system_(options(ems, blocks)), io_(kIoBufferBytes, 0x5A) {
+        : system_(alter_test::pageOptions(blocks, ems ? 64 : 0, 128)), io_(kIoBufferBytes, 0x5A) {
         if (ems) system_.allocateEms(64);
         system_.system().start.ioBuffer = io_;
     }
@@ -279,14 +281,6 @@ public:
     }
 
 private:
-    static TestSystemOptions options(bool ems, int blocks) {
-        TestSystemOptions o;
-        o.blocks = blocks;
-        o.rowBytes = 128;
-        if (ems) o.emsKB = 1024;
-        return o;
-    }
-
     TestSystem system_;
     std::vector<std::uint8_t> io_;
     std::vector<std::uint8_t> saved_;
@@ -307,5 +301,41 @@ inline constexpr BoxCase kFilterBoxes[] = {
     {"across the two EMS bands", {3, 24, 1020, 8}},
     {"down to the row above the page's last", {100, 20, 1270, 9}},
 };
+
+inline const char* filterName(NeighbourhoodFilter f) {
+    constexpr const char* kNames[] = {"CONTRAST", "SMOOTH", "BLUR",  "WASH",
+                                      "UNSTEP",   "EDGE",   "ERODE", "DEPOS"};
+    return kNames[static_cast<int>(f)];
+}
+
+// Each filter on each picture, on every range of kFilterBoxes: the model's rows in the range,
+// every other row unchanged.
+inline void expectModelOnEveryBox(FilterPage& page, std::span<const NeighbourhoodFilter> filters,
+                                  std::span<const Pels> pictures) {
+    for (NeighbourhoodFilter f : filters) {
+        for (std::size_t p = 0; p < pictures.size(); ++p) {
+            page.put(pictures[p]);
+            for (const BoxCase& c : kFilterBoxes) {
+                SCOPED_TRACE(testing::Message()
+                             << filterName(f) << ", " << c.what << ", picture " << p);
+                page.expectModel(pictures[p], f, c.box);
+            }
+        }
+    }
+}
+
+// Each filter on the whole page as F2 chooses it, on two conventional bands (512 rows) of
+// noise: the last byte column and the last row stay outside the range.
+inline void expectModelOnTheWholePage(std::span<const NeighbourhoodFilter> filters, int sixteenths,
+                                      std::uint32_t seed) {
+    FilterPage page(false, 2);
+    const Pels picture = noise(page.pelWidth(), page.rows(), sixteenths, seed);
+    const Box whole{0, 127, 0, page.rows() - 1};
+    for (NeighbourhoodFilter f : filters) {
+        SCOPED_TRACE(filterName(f));
+        page.put(picture);
+        page.expectModel(picture, f, whole);
+    }
+}
 
 }  // namespace talven::test::neighbourhood

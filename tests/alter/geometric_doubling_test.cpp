@@ -7,15 +7,9 @@ namespace talven {
 namespace {
 
 using test::geometric::Area;
+using test::geometric::Case;
 using test::geometric::GeometricBench;
-using test::geometric::PageSetup;
 using test::geometric::PelModel;
-
-struct Case {
-    const char* what;
-    PageSetup page;
-    Area area;
-};
 
 const Case kCases[] = {
     {"one byte, one row", test::geometric::kNarrowPage, {5, 1, 40, 1}},
@@ -80,9 +74,7 @@ TEST(Doubling, WidenTallerAndDoubleFollowTheirDefinitionsAndLimits) {
             } else {
                 tallerModel(expected, l, op == &kDoubleOp);
             }
-            bench.setRange(c.area.left, c.area.width, c.area.top, c.area.height);
-            runOnRange(bench.system(), *op);
-            EXPECT_EQ(test::geometric::differences(expected, bench.page()), "");
+            EXPECT_EQ(bench.differencesAfter(*op, c.area, expected), "");
         }
     }
 }

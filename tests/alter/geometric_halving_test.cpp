@@ -9,15 +9,9 @@ namespace talven {
 namespace {
 
 using test::geometric::Area;
+using test::geometric::Case;
 using test::geometric::GeometricBench;
-using test::geometric::PageSetup;
 using test::geometric::PelModel;
-
-struct Case {
-    const char* what;
-    PageSetup page;
-    Area area;
-};
 
 const Case kCases[] = {
     {"one byte, one row", test::geometric::kNarrowPage, {5, 1, 40, 1}},
@@ -87,19 +81,7 @@ const Operation kOperations[] = {
 
 TEST(Halving, EachOperationFollowsItsStepsWithLeaveAndWithClean) {
     for (const Operation& o : kOperations) {
-        for (const Case& c : kCases) {
-            for (bool clean : {false, true}) {
-                SCOPED_TRACE(testing::Message()
-                             << o.name << ", " << c.what << (clean ? ", CLEAN" : ", LEAVE"));
-                GeometricBench bench(c.page);
-                bench.setClean(clean);
-                PelModel expected = bench.page();
-                o.model(expected, c.area, clean);
-                bench.setRange(c.area.left, c.area.width, c.area.top, c.area.height);
-                runOnRange(bench.system(), *o.op);
-                EXPECT_EQ(test::geometric::differences(expected, bench.page()), "");
-            }
-        }
+        test::geometric::expectModelWithLeaveAndClean(o.name, *o.op, kCases, o.model);
     }
 }
 

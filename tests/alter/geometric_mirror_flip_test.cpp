@@ -7,15 +7,9 @@ namespace talven {
 namespace {
 
 using test::geometric::Area;
+using test::geometric::Case;
 using test::geometric::GeometricBench;
-using test::geometric::PageSetup;
 using test::geometric::PelModel;
-
-struct Case {
-    const char* what;
-    PageSetup page;
-    Area area;
-};
 
 const Case kCases[] = {
     {"one byte, one row", test::geometric::kNarrowPage, {5, 1, 40, 1}},
@@ -45,34 +39,26 @@ void flipModel(PelModel& m, const Area& a) {
     }
 }
 
-TEST(Mirror, ReversesEveryRowOfTheRangeAndTwiceRestoresIt) {
+// `op` on every case gives the model's page, and a second run the page as it was.
+void expectModelAndTwiceRestored(const AlterOp& op, void (*model)(PelModel&, const Area&)) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         GeometricBench bench(c.page);
         const PelModel before = bench.page();
         PelModel expected = before;
-        mirrorModel(expected, c.area);
-        bench.setRange(c.area.left, c.area.width, c.area.top, c.area.height);
-        runOnRange(bench.system(), kMirrorOp);
-        EXPECT_EQ(test::geometric::differences(expected, bench.page()), "");
-        runOnRange(bench.system(), kMirrorOp);
+        model(expected, c.area);
+        EXPECT_EQ(bench.differencesAfter(op, c.area, expected), "");
+        runOnRange(bench.system(), op);
         EXPECT_EQ(test::geometric::differences(before, bench.page()), "");
     }
 }
 
+TEST(Mirror, ReversesEveryRowOfTheRangeAndTwiceRestoresIt) {
+    expectModelAndTwiceRestored(kMirrorOp, mirrorModel);
+}
+
 TEST(Flip, ReversesTheRowOrderKeepsAnOddMiddleRowAndTwiceRestores) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        GeometricBench bench(c.page);
-        const PelModel before = bench.page();
-        PelModel expected = before;
-        flipModel(expected, c.area);
-        bench.setRange(c.area.left, c.area.width, c.area.top, c.area.height);
-        runOnRange(bench.system(), kFlipOp);
-        EXPECT_EQ(test::geometric::differences(expected, bench.page()), "");
-        runOnRange(bench.system(), kFlipOp);
-        EXPECT_EQ(test::geometric::differences(before, bench.page()), "");
-    }
+    expectModelAndTwiceRestored(kFlipOp, flipModel);
 }
 
 // CleanMode is for the operations that move pels out of place; these two cover what they
@@ -83,8 +69,8 @@ TEST(MirrorAndFlip, IgnoreCleanMode) {
         GeometricBench leave(test::geometric::kNarrowPage);
         GeometricBench clean(test::geometric::kNarrowPage);
         clean.setClean(true);
-        leave.setRange(a.left, a.width, a.top, a.height);
-        clean.setRange(a.left, a.width, a.top, a.height);
+        leave.setRange(a);
+        clean.setRange(a);
         runOnRange(leave.system(), *op);
         runOnRange(clean.system(), *op);
         EXPECT_EQ(test::geometric::differences(leave.page(), clean.page()), "");

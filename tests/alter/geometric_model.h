@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "alter/alter_page.h"
+#include "alter/row_engine.h"
 #include "support/test_system.h"
 
 namespace talven::test::geometric {
@@ -71,13 +74,8 @@ inline std::string differences(const PelModel& expected, const PelModel& actual)
 }
 
 // The pages of the tests: conventional bands only, or three conventional bands followed by
-// EMS bands that the page store maps through the frame's two windows.
-struct PageSetup {
-    const char* what;
-    int blocks;
-    std::int16_t emsKB;  // 0: none
-    std::uint16_t rowBytes;
-};
+// EMS bands.
+using alter_test::PageSetup;
 
 inline constexpr PageSetup kNarrowPage{"1024 pels, conventional", 3, 0, 128};
 // 32 rows a band: rows 96 and on lie in EMS.
@@ -85,11 +83,23 @@ inline constexpr PageSetup kWideEmsPage{"8192 pels, EMS from row 96", 3, 64, 102
 // 256 rows a band: rows 768 and on lie in EMS.
 inline constexpr PageSetup kNarrowEmsPage{"1024 pels, EMS from row 768", 3, 128, 128};
 
+// A range in the tests' tables: byte column, width in bytes, row, height in rows.
+struct Area {
+    int left, width, top, height;
+};
+
+// A row of the tests' tables: a range on a page.
+struct Case {
+    const char* what;
+    PageSetup page;
+    Area area;
+};
+
 // A system on the page set up, filled with an asymmetric picture.
 class GeometricBench {
 public:
     explicit GeometricBench(const PageSetup& setup, std::uint32_t seed = 1)
-        : system_(options(setup)) {
+        : system_(alter_test::pageOptions(setup)) {
         if (setup.emsKB > 0) {
             EXPECT_TRUE(system_.allocateEms(setup.emsKB));
         }
@@ -105,22 +115,36 @@ public:
     void setRange(int left, int width, int top, int height) {
         alter_test::setRange(system(), {left, 5, top, left + width - 1, 3, top + height});
     }
+    void setRange(const Area& a) { setRange(a.left, a.width, a.top, a.height); }
     int blops() { return alter_test::blopsHeard(system()); }
+    // Runs `op` on the range `a`; "" when the page then shows `expected`, else how it differs.
+    std::string differencesAfter(const AlterOp& op, const Area& a, const PelModel& expected) {
+        setRange(a);
+        runOnRange(system(), op);
+        return differences(expected, page());
+    }
 
 private:
-    static TestSystemOptions options(const PageSetup& setup) {
-        TestSystemOptions o;
-        o.blocks = setup.blocks;
-        o.rowBytes = setup.rowBytes;
-        if (setup.emsKB > 0) o.emsKB = 1024;
-        return o;
-    }
     TestSystem system_;
 };
 
-// A range in the tests' tables: byte column, width in bytes, row, height in rows.
-struct Area {
-    int left, width, top, height;
-};
+// What an operation that heeds CleanMode does to the page `m` on the range `a`.
+using CleanModel = std::function<void(PelModel& m, const Area& a, bool clean)>;
+
+// `op`, named `name` in the trace, on every case with LEAVE and with CLEAN: the model's page.
+inline void expectModelWithLeaveAndClean(const char* name, const AlterOp& op,
+                                         std::span<const Case> cases, const CleanModel& model) {
+    for (const Case& c : cases) {
+        for (bool clean : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << name << ", " << c.what << (clean ? ", CLEAN" : ", LEAVE"));
+            GeometricBench bench(c.page);
+            bench.setClean(clean);
+            PelModel expected = bench.page();
+            model(expected, c.area, clean);
+            EXPECT_EQ(bench.differencesAfter(op, c.area, expected), "");
+        }
+    }
+}
 
 }  // namespace talven::test::geometric

@@ -88,7 +88,7 @@ TEST(Size, ScalesByTheNearestPelMappingWithLeaveAndWithClean) {
             PelModel expected = bench.page();
             sizeModel(expected, c.area, std::abs(c.sizeByte - c.area.left),
                       std::abs(c.sizeRow - c.area.top), clean);
-            bench.setRange(c.area.left, c.area.width, c.area.top, c.area.height);
+            bench.setRange(c.area);
             setSizePoint(bench.system(), c.sizeByte, 5, c.sizeRow);
             sizeOnRange(bench.system());
             EXPECT_EQ(test::geometric::differences(expected, bench.page()), "");

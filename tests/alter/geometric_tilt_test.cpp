@@ -10,8 +10,8 @@ namespace talven {
 namespace {
 
 using test::geometric::Area;
+using test::geometric::Case;
 using test::geometric::GeometricBench;
-using test::geometric::PageSetup;
 using test::geometric::PelModel;
 
 struct Tilt {
@@ -65,12 +65,6 @@ void tiltModel(PelModel& m, const Area& a, const Tilt& t, bool clean) {
     }
 }
 
-struct Case {
-    const char* what;
-    PageSetup page;
-    Area area;
-};
-
 const Case kCases[] = {
     {"one byte, one row", test::geometric::kNarrowPage, {5, 1, 40, 1}},
     {"odd width, odd height", test::geometric::kNarrowPage, {3, 7, 10, 9}},
@@ -85,19 +79,9 @@ const Case kCases[] = {
 
 TEST(Tilt, EveryRowShiftsByItsShiftWithLeaveAndWithClean) {
     for (const Tilt& t : kTilts) {
-        for (const Case& c : kCases) {
-            for (bool clean : {false, true}) {
-                SCOPED_TRACE(testing::Message()
-                             << t.name << ", " << c.what << (clean ? ", CLEAN" : ", LEAVE"));
-                GeometricBench bench(c.page);
-                bench.setClean(clean);
-                PelModel expected = bench.page();
-                tiltModel(expected, c.area, t, clean);
-                bench.setRange(c.area.left, c.area.width, c.area.top, c.area.height);
-                runOnRange(bench.system(), *t.op);
-                EXPECT_EQ(test::geometric::differences(expected, bench.page()), "");
-            }
-        }
+        test::geometric::expectModelWithLeaveAndClean(
+            t.name, *t.op, kCases,
+            [&t](PelModel& m, const Area& a, bool clean) { tiltModel(m, a, t, clean); });
     }
 }
 

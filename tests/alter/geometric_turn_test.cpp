@@ -9,8 +9,8 @@ namespace talven {
 namespace {
 
 using test::geometric::Area;
+using test::geometric::Case;
 using test::geometric::GeometricBench;
-using test::geometric::PageSetup;
 using test::geometric::PelModel;
 
 // TURN: the square of 8·W × 8·W pels at the range's top-left corner, reflected about its
@@ -24,12 +24,6 @@ void turnModel(PelModel& m, const Area& a) {
             m.set(a.top + r, 8 * a.left + p, old.at(a.top + p, 8 * a.left + r));
     }
 }
-
-struct Case {
-    const char* what;
-    PageSetup page;
-    Area area;
-};
 
 const Case kCases[] = {
     {"one byte, one row", test::geometric::kNarrowPage, {5, 1, 40, 1}},
@@ -52,11 +46,11 @@ TEST(Turn, TransposesTheSquareAndTwiceRestoresIt) {
         const PelModel before = bench.page();
         PelModel expected = before;
         turnModel(expected, c.area);
-        bench.setRange(c.area.left, c.area.width, c.area.top, c.area.height);
+        bench.setRange(c.area);
         turnOnRange(bench.system());
         EXPECT_EQ(test::geometric::differences(expected, bench.page()), "");
         EXPECT_EQ(bench.blops(), 0);
-        bench.setRange(c.area.left, c.area.width, c.area.top, c.area.height);
+        bench.setRange(c.area);
         turnOnRange(bench.system());
         EXPECT_EQ(test::geometric::differences(before, bench.page()), "");
     }

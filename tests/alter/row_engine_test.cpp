@@ -63,11 +63,7 @@ struct PageCase {
 
 // A page of 3 conventional bands and, with EMS, 2 more seen through the frame.
 TestSystem makePage(const PageCase& c) {
-    TestSystemOptions o;
-    o.blocks = c.blocks;
-    o.rowBytes = c.rowBytes;
-    if (c.emsKB > 0) o.emsKB = 1024;
-    return TestSystem(o);
+    return TestSystem(alter_test::pageOptions(c.blocks, static_cast<int>(c.emsKB), c.rowBytes));
 }
 
 const PageCase kPages[] = {

@@ -14,16 +14,10 @@ namespace {
 using alter_test::Corners;
 using alter_test::PagePicture;
 using test::TestSystem;
-using test::TestSystemOptions;
 
 // The pages the operations run on: conventional bands only; conventional and EMS bands seen
 // through the frame; a wide page whose bands hold 32 rows.
-struct PageKind {
-    const char* what;
-    int blocks;
-    std::int16_t emsKB;
-    std::uint16_t rowBytes;
-};
+using PageKind = alter_test::PageSetup;
 const PageKind kPageKinds[] = {
     {"conventional", 3, 0, 128},
     {"conventional and EMS", 3, 64, 128},
@@ -60,11 +54,7 @@ bool rangeFits(TestSystem& t, const Rect& r) {
 }
 
 TestSystem makePage(const PageKind& k) {
-    TestSystemOptions o;
-    o.blocks = k.blocks;
-    o.rowBytes = k.rowBytes;
-    if (k.emsKB > 0) o.emsKB = 1024;
-    return TestSystem(o);
+    return TestSystem(alter_test::pageOptions(k));
 }
 
 // Runs `op` on every page kind and range, and compares the page with `model` applied to the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display_setup.h"
+#include "draw/attribute_model.h"
 #include "support/test_system.h"
 
 namespace talven {
@@ -44,28 +45,6 @@ bool pagePel(System& system, int x, int row) {
     return (pageRow(system, row)[x / 8] & (0x80 >> (x % 8))) != 0;
 }
 
-// The attribute table, pel by pel: p is the pel under the glyph cell, g the glyph bit.
-bool attributeResult(std::uint16_t attribute, bool p, bool g) {
-    switch (attribute) {
-        case 1:
-            return !g;
-        case 2:
-            return p || g;
-        case 3:
-            return p || !g;
-        case 4:
-            return p && g;
-        case 5:
-            return p && !g;
-        case 6:
-            return p != g;
-        case 7:
-            return p != !g;
-        default:
-            return g;  // 0, and values no command sets
-    }
-}
-
 TEST(DrawGlyph, AttributesChangeOnlyTheEightPelsOfTheCell) {
     // Every combination of picture pel and glyph bit occurs, and the cell starts at pel 3 of a
     // byte so both bytes it covers have pels outside it.
@@ -98,7 +77,7 @@ TEST(DrawGlyph, AttributesChangeOnlyTheEightPelsOfTheCell) {
                 const bool inCell =
                     gx >= 0 && gx < 8 && gy >= 0 && gy < static_cast<int>(glyph.size());
                 const bool g = inCell && (glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0;
-                const bool expected = inCell ? attributeResult(attribute, p, g) : p;
+                const bool expected = inCell ? test::attributeModel(attribute, p, g) : p;
                 if (pagePel(s, x, row) != expected && ++wrong <= 5)
                     ADD_FAILURE() << "pel " << x << " row " << row;
             }

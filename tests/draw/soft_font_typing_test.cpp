@@ -36,6 +36,13 @@ PagePels pagePels(TypingBench& bench) {
     return pels;
 }
 
+// The header read from the font's bytes after the opening ESC ")s"; the source is left at the
+// first character.
+std::optional<SoftFontHeader> headerAfterOpening(SoftFontSource& source) {
+    source.seekTo(kSoftFontOpeningBytes);
+    return readSoftFontHeader(source);
+}
+
 void patternPage(TypingBench& bench) {
     for (int row = 0; row < kPageRows; ++row) {
         std::uint8_t* line = bench.rowAddress(row);
@@ -120,8 +127,7 @@ TEST(SoftFontTyping, RasterGoesToTheBaselineAtThePointerByExclusiveOr) {
         patternPage(bench);
         const PagePels before = pagePels(bench);
         SoftFontBytes source(font);
-        source.seekTo(kSoftFontOpeningBytes);
-        const std::optional<SoftFontHeader> header = readSoftFontHeader(source);
+        const std::optional<SoftFontHeader> header = headerAfterOpening(source);
         ASSERT_TRUE(header);
 
         const std::optional<int> advance =
@@ -222,8 +228,7 @@ TEST(SoftFontTyping, HostileCharactersStayInsideTheCellAndThePage) {
         patternPage(bench);
         const PagePels before = pagePels(bench);
         SoftFontBytes source(font);
-        source.seekTo(kSoftFontOpeningBytes);
-        const std::optional<SoftFontHeader> header = readSoftFontHeader(source);
+        const std::optional<SoftFontHeader> header = headerAfterOpening(source);
         ASSERT_TRUE(header);
         EXPECT_TRUE(typeSoftFontCharacter(s, *header, source, 'X', c.pel, c.row));
         const PagePels after = pagePels(bench);
@@ -273,8 +278,7 @@ TEST(SoftFontTyping, AFileThatEndsInsideTheRasterIsNotReadAgainForEveryRow) {
             expected[0][b] = !expected[0][b];
     }
     CountingSource source(font);
-    source.seekTo(kSoftFontOpeningBytes);
-    const std::optional<SoftFontHeader> header = readSoftFontHeader(source);
+    const std::optional<SoftFontHeader> header = headerAfterOpening(source);
     ASSERT_TRUE(header);
     EXPECT_TRUE(typeSoftFontCharacter(s, *header, source, 'X', 0, 0));
     EXPECT_EQ(differences(pagePels(bench), expected), 0);

@@ -6,6 +6,7 @@
 
 #include "codecs/codec_runs.h"
 #include "display/refresh.h"
+#include "draw/attribute_model.h"
 #include "draw/fonts.h"
 #include "draw/typing_bench.h"
 #include "files/format_registry.h"
@@ -60,28 +61,6 @@ std::vector<std::uint8_t> scaledModel(const std::vector<std::uint8_t>& rows, int
     return out;
 }
 
-// The attribute table, pel by pel: p the pel under the cell, g the glyph bit.
-bool attributeModel(int attribute, bool p, bool g) {
-    switch (attribute) {
-        case 0:
-            return g;
-        case 1:
-            return !g;
-        case 2:
-            return p || g;
-        case 3:
-            return p || !g;
-        case 4:
-            return p && g;
-        case 5:
-            return p && !g;
-        case 6:
-            return p != g;
-        default:
-            return p == g;
-    }
-}
-
 void patternPage(TypingBench& bench, int rows) {
     for (int row = 0; row < rows; ++row) {
         std::uint8_t* line = bench.rowAddress(row);
@@ -122,7 +101,9 @@ TEST(Type, EveryAttributeAndScaleInsideTheCellAcrossAByteBoundary) {
                     const bool g =
                         inCell && (out[static_cast<std::size_t>(k)] & (0x80 >> (x - kX))) != 0;
                     const bool expected =
-                        inCell ? attributeModel(attribute, before[row][x], g) : before[row][x];
+                        inCell ? test::attributeModel(static_cast<std::uint16_t>(attribute),
+                                                      before[row][x], g)
+                               : before[row][x];
                     if (bench.pagePel(x, row) != expected) ++wrongPage;
                     // The echo on the screen at once: the cell's pels there as in the page
                     // (the hand, drawn again from pel 51 on, lies right of the cell).

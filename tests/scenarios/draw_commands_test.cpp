@@ -13,21 +13,11 @@
 namespace talven {
 namespace {
 
-using app::Engine;
 using test::drawnSince;
+using test::kDrawStrip;
 using test::menuShown;
-using test::scenarioConfig;
-using test::ScenarioDir;
+using namespace test::keys;
 
-constexpr std::uint16_t kEnter = 0x1C0D;
-constexpr std::uint16_t kEsc = 0x011B;
-constexpr std::uint16_t kRight = 0x4D00;
-constexpr std::uint16_t kDown = 0x5000;
-constexpr std::uint16_t kAltL = 0x2600;
-constexpr std::uint16_t kAltQ = 0x1000;
-
-constexpr char kDrawStrip[] =
-    "LINE    ELLIPSE BOX     FILL    POINT   TEXT    SHADE   WIDTH   APPLY   MANDEL";
 constexpr char kStartLine[] = "Move the pointer to the starting position";
 constexpr char kEndLine[] = "Move the pointer to the ending position";
 
@@ -35,10 +25,10 @@ using Pel = std::pair<int, int>;
 
 // The program on an erased page, the pointer at (128, 80) over the page's top left; at the exit
 // the lit pels of the page's top 128 rows and 512 pels are recorded.
-class DrawRun {
+class DrawRun : public test::ScenarioRun {
 public:
-    DrawRun() : engine_(scenarioConfig(dir_)) {
-        engine_.setBeforeExit([this](System& s) {
+    DrawRun() {
+        engine().setBeforeExit([this](System& s) {
             PageStore& page = s.page;
             for (int r = 0; r < 128; ++r) {
                 page.primaryBand = static_cast<std::int16_t>(r / page.rowsPerBand());
@@ -50,35 +40,14 @@ public:
                 }
             }
         });
-        engine_.start();
-        EXPECT_TRUE(engine_.runToIdle());
-    }
-    std::size_t type(std::string_view keys) {
-        const std::size_t mark = engine_.textLog().size();
-        engine_.type(keys);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        return mark;
-    }
-    // Each key on its own, so that no cursor key is read as a repeat.
-    std::size_t press(std::initializer_list<std::uint16_t> codes) {
-        const std::size_t mark = engine_.textLog().size();
-        for (std::uint16_t code : codes) {
-            engine_.press(code);
-            EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        }
-        return mark;
+        start();
     }
     const std::set<Pel>& finish() {
-        engine_.setExitWhenIdle(true);
-        engine_.press(kAltQ);
-        EXPECT_EQ(engine_.waitForExit(), 0) << engine_.failure();
+        EXPECT_EQ(quit(), 0) << engine().failure();
         return lit_;
     }
-    Engine& engine() { return engine_; }
 
 private:
-    ScenarioDir dir_;
-    Engine engine_;
     std::set<Pel> lit_;
 };
 

@@ -12,27 +12,21 @@
 namespace talven {
 namespace {
 
-using app::Engine;
 using test::drawnSince;
+using test::kRootStrip;
 using test::menuShown;
-using test::scenarioConfig;
-using test::ScenarioDir;
+using namespace test::keys;
 
-constexpr std::uint16_t kEnter = 0x1C0D;
-constexpr std::uint16_t kEsc = 0x011B;
-constexpr std::uint16_t kF2 = 0x3C00;
-constexpr char kRootStrip[] =
-    "FILE    ENVIRN  PRINT   IMAGE   DRAW    TYPE    SCAN    VERSION QUIT";
 constexpr char kListTitle[] = "IMAGE ALTERATION";
 constexpr char kFirstCorner[] = "Move the pointer to the upper left corner";
 constexpr char kNegateHelp[] = "Make a negative image of the picture";
 constexpr int kNegateEntry = 19;
 
 // The program on drive C with its page's first rows recorded as it exits.
-class ImageRun {
+class ImageRun : public test::ScenarioRun {
 public:
-    ImageRun() : engine_(scenarioConfig(dir_)) {
-        engine_.setBeforeExit([this](System& s) {
+    ImageRun() {
+        engine().setBeforeExit([this](System& s) {
             PageStore& page = s.page;
             rowBytes_ = page.rowBytes();
             for (int r = 0; r < 2; ++r) {
@@ -41,36 +35,16 @@ public:
                 rows_.emplace_back(row, row + page.rowBytes());
             }
         });
-        engine_.start();
-        EXPECT_TRUE(engine_.runToIdle());
+        start();
     }
-    void finish() {
-        engine_.setExitWhenIdle(true);
-        engine_.press(0x1000);  // Alt-Q
-        engine_.waitForExit();
-    }
+    void finish() { quit(); }
     ~ImageRun() {
-        if (!engine_.finished()) finish();
-    }
-    Engine& engine() { return engine_; }
-    std::size_t type(std::string_view keys) {
-        const std::size_t mark = engine_.textLog().size();
-        engine_.type(keys);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        return mark;
-    }
-    std::size_t press(std::uint16_t code) {
-        const std::size_t mark = engine_.textLog().size();
-        engine_.press(code);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        return mark;
+        if (!engine().finished()) finish();
     }
     int rowBytes() const { return rowBytes_; }
     const std::vector<std::vector<std::uint8_t>>& rows() const { return rows_; }
 
 private:
-    ScenarioDir dir_;
-    Engine engine_;
     int rowBytes_ = 0;
     std::vector<std::vector<std::uint8_t>> rows_;
 };

@@ -1,10 +1,16 @@
 #pragma once
 // What the scenario tests read back of the menu: the strip, the highlighted item and the help
-// line last drawn, and the texts drawn since a point of the engine's text log.
+// line last drawn, and the texts drawn since a point of the engine's text log; the keys they
+// press and a running program to press them on.
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/engine.h"
@@ -39,6 +45,69 @@ inline platform::MachineConfig scenarioConfig(const ScenarioDir& dir, std::strin
     c.emsKB.reset();
     return c;
 }
+
+// The keys as the keyboard gives them: scan code in the high byte, character in the low.
+namespace keys {
+inline constexpr std::uint16_t kEnter = 0x1C0D;
+inline constexpr std::uint16_t kEsc = 0x011B;
+inline constexpr std::uint16_t kSpace = 0x3920;
+inline constexpr std::uint16_t kLeft = 0x4B00;
+inline constexpr std::uint16_t kRight = 0x4D00;
+inline constexpr std::uint16_t kDown = 0x5000;
+inline constexpr std::uint16_t kF2 = 0x3C00;
+inline constexpr std::uint16_t kAltL = 0x2600;
+inline constexpr std::uint16_t kAltQ = 0x1000;
+inline constexpr std::uint16_t kAltT = 0x1400;
+inline constexpr std::uint16_t kAltZ = 0x2C00;
+}  // namespace keys
+
+inline constexpr char kRootStrip[] =
+    "FILE    ENVIRN  PRINT   IMAGE   DRAW    TYPE    SCAN    VERSION QUIT";
+inline constexpr char kDrawStrip[] =
+    "LINE    ELLIPSE BOX     FILL    POINT   TEXT    SHADE   WIDTH   APPLY   MANDEL";
+
+// The program on a temporary drive C. A test that reads the page at the exit sets the engine's
+// before-exit hook first, then calls start().
+class ScenarioRun {
+public:
+    explicit ScenarioRun(std::string tail = "") : engine_(scenarioConfig(dir_, std::move(tail))) {}
+
+    // Starts the program and runs it until it waits for a key.
+    void start() {
+        engine_.start();
+        EXPECT_TRUE(engine_.runToIdle());
+    }
+    // The keys typed, the program run until it waits again; the text log's size before them.
+    std::size_t type(std::string_view keys) {
+        const std::size_t mark = engine_.textLog().size();
+        engine_.type(keys);
+        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
+        return mark;
+    }
+    std::size_t press(std::uint16_t code) { return press({code}); }
+    // Each key on its own, so that no cursor key is read as a repeat.
+    std::size_t press(std::initializer_list<std::uint16_t> codes) {
+        const std::size_t mark = engine_.textLog().size();
+        for (std::uint16_t code : codes) {
+            engine_.press(code);
+            EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
+        }
+        return mark;
+    }
+    // Alt-Q, the program left to exit; its exit code.
+    int quit() {
+        engine_.setExitWhenIdle(true);
+        engine_.press(keys::kAltQ);
+        return engine_.waitForExit();
+    }
+
+    app::Engine& engine() { return engine_; }
+    System& system() { return engine_.system(); }
+
+private:
+    ScenarioDir dir_;
+    app::Engine engine_;
+};
 
 inline std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -14,43 +14,17 @@
 namespace talven {
 namespace {
 
-using app::Engine;
-using test::scenarioConfig;
-using test::ScenarioDir;
-
-constexpr std::uint16_t kEsc = 0x011B;
-constexpr std::uint16_t kEnter = 0x1C0D;
-constexpr std::uint16_t kSpace = 0x3920;
-constexpr std::uint16_t kLeft = 0x4B00;
-constexpr std::uint16_t kRight = 0x4D00;
-constexpr std::uint16_t kDown = 0x5000;
-constexpr std::uint16_t kAltT = 0x1400;
-constexpr std::uint16_t kAltZ = 0x2C00;
-constexpr std::uint16_t kAltQ = 0x1000;
+using namespace test::keys;
 
 // The program in view mode, the pointer where start-up puts it (128, 80) and the window at
 // the page's top-left.
-class TypingProgram {
+class TypingProgram : public test::ScenarioRun {
 public:
-    TypingProgram() : engine_(scenarioConfig(dir_)) {
-        engine_.start();
-        EXPECT_TRUE(engine_.runToIdle());
+    TypingProgram() {
+        start();
         press(kEsc);
     }
-    ~TypingProgram() {
-        engine_.setExitWhenIdle(true);
-        engine_.press(kAltQ);
-        EXPECT_EQ(engine_.waitForExit(), 0) << engine_.failure();
-    }
-    void press(std::uint16_t code) {
-        engine_.press(code);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-    }
-    void type(std::string_view text) {
-        engine_.type(text);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-    }
-    System& system() { return engine_.system(); }
+    ~TypingProgram() { EXPECT_EQ(quit(), 0) << engine().failure(); }
     // Whether page pel (x, row) is set; read while the program waits for a key.
     bool pagePel(int x, int row) {
         PageStore& page = system().page;
@@ -62,7 +36,7 @@ public:
     }
     // The eight pels from (x, y) on the screen as a monitor shows it, lit pels as set bits.
     std::uint8_t shown(int x, int y) {
-        const platform::RenderedFrame frame = engine_.machine().video().render();
+        const platform::RenderedFrame frame = engine().machine().video().render();
         int bits = 0;
         for (int i = 0; i < 8; ++i) {
             bits = bits << 1 |
@@ -70,10 +44,6 @@ public:
         }
         return static_cast<std::uint8_t>(bits);
     }
-
-private:
-    ScenarioDir dir_;
-    Engine engine_;
 };
 
 TEST(TypingRun, AltTTypesIntoThePageAndTheKeyShowsAtOnce) {

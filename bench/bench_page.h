@@ -1,0 +1,85 @@
+#pragma once
+// The page the benchmarks run on: 1024-byte rows on 20 conventional bands and EMS bands from
+// the built-in driver, the console output thrown away.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "core/system.h"
+#include "platform/machine.h"
+
+namespace talven::bench {
+
+inline constexpr int kBenchRowBytes = 1024;
+inline constexpr int kBenchBlocks = 20;
+// 80 EMS bands of 32 KB: with the 20 conventional ones, 3200 rows of 1024 bytes.
+inline constexpr std::uint16_t kEightyEmsBandsKB = 80 * 32;
+
+inline platform::MachineConfig pageMachine(bool direct) {
+    platform::MachineConfig c;
+    c.emsKB = 4096;
+    c.emsDirect = direct;
+    c.dos.consoleOut = [](std::string_view) {};
+    return c;
+}
+
+struct BenchPage {
+    // `direct`: the built-in driver offers its pages in place; every conventional band is
+    // filled with `fill`; `emsKB` of EMS are allocated for the page.
+    BenchPage(bool direct, std::uint8_t fill, std::uint16_t emsKB)
+        : machine(pageMachine(direct)), system(machine) {
+        system.settings.setRowBytes(kBenchRowBytes);
+        for (int i = 0; i < kBenchBlocks; ++i) {
+            blocks.emplace_back(kBandBytes, fill);
+            system.page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800),
+                                 blocks.back().data());
+        }
+        std::uint16_t frame = 0;
+        machine.ems()->pageFrame(frame);
+        system.page.emsFrame = frame;
+        system.settings.setEmsAllocKB(emsKB);
+        if (!system.page.emsAllocate()) throw std::runtime_error("EMS allocation failed");
+    }
+
+    // Throws unless the page has `rows` rows.
+    void expectRows(int rows) const {
+        if (system.page.pageRows != rows) throw std::runtime_error("not a 3200-row page");
+    }
+
+    // The corners as the selection leaves them: `width` bytes from byte 0, rows 0 to
+    // `height` − 1.
+    void range(int width, int height) {
+        Range& r = system.pointer.range;
+        r.startByte = 0;
+        r.startBit = 0;
+        r.startRow = 0;
+        r.endByte = static_cast<std::int16_t>(width);
+        r.endBit = 0;
+        r.endRow = static_cast<std::int16_t>(height);
+    }
+
+    // Bands 0 to `bands` − 1 filled with xorshift noise from `seed`, each byte the state
+    // shifted right by `shift`.
+    void noise(int bands, std::uint32_t seed, int shift) {
+        PageStore& store = system.page;
+        std::uint32_t x = seed;
+        for (int band = 0; band < bands; ++band) {
+            store.primaryBand = static_cast<std::int16_t>(band);
+            std::uint8_t* bytes = store.mapPrimary();
+            for (std::uint32_t i = 0; i < kBandBytes; ++i) {
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                bytes[i] = static_cast<std::uint8_t>(x >> shift);
+            }
+        }
+    }
+
+    platform::Machine machine;
+    System system;
+    std::vector<std::vector<std::uint8_t>> blocks;
+};
+
+}  // namespace talven::bench
