@@ -297,16 +297,25 @@ struct HostPicture {
 };
 
 std::optional<std::vector<std::uint8_t>> slurp(const fs::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         std::fclose);
+    if (!file) {
         error = hostError(path);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) {
+    // In large pieces: a page of PBM is 4 MB.
+    std::vector<std::uint8_t> bytes;
+    std::size_t size = 0;
+    while (true) {
+        bytes.resize(std::max<std::size_t>(size * 2, 1 << 16));
+        size += std::fread(bytes.data() + size, 1, bytes.size() - size, file.get());
+        if (size < bytes.size()) break;
+    }
+    if (std::ferror(file.get()) != 0) {
         error = hostError(path);
         return std::nullopt;
     }
+    bytes.resize(size);
     return bytes;
 }
 
@@ -335,14 +344,15 @@ public:
     // The next row in the page's sense, pad pels clear; false when the data ran out.
     bool row(int width, std::span<std::uint8_t> out) {
         const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
-        std::fill(out.begin(), out.end(), std::uint8_t{0});
         if (raw_) {
             if (pos_ + rowBytes > bytes_.size()) return false;
-            for (std::size_t i = 0; i < rowBytes && i < out.size(); ++i) {
-                out[i] = static_cast<std::uint8_t>(~bytes_[pos_ + i]);
-            }
+            const std::size_t n = std::min(rowBytes, out.size());
+            const std::uint8_t* from = bytes_.data() + pos_;
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(~from[i]);
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), std::uint8_t{0});
             pos_ += rowBytes;
         } else {
+            std::fill(out.begin(), out.end(), std::uint8_t{0});
             for (int x = 0; x < width; ++x) {
                 skipSpace();
                 if (pos_ >= bytes_.size()) return false;

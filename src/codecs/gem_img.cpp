@@ -124,6 +124,8 @@ bool gemReadHeader(System& system) {
     }
     codec.fileRowBytes = static_cast<std::uint16_t>(rowBytes);
     codec.fileRows = static_cast<std::uint16_t>(rows);
+    // The line width in pels, where a row is one line of one plane.
+    codec.fileWidth = rowBytes == lineBytes ? header.be16(kLineWidth) : 0;
     codec.rowDecoder = [decoder = GemRowDecoder(header.be16(kPatternLength), rowBytes)](
                            System&, RowStream& stream) mutable { return decoder(stream); };
     return true;

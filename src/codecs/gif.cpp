@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <span>
+#include <vector>
 
 #include "codecs/coding/lzw_gif.h"
 #include "codecs/contract/io_buffer.h"
@@ -24,6 +27,8 @@ constexpr std::size_t kScreenPacked = 10;
 constexpr std::size_t kPaletteEntries = 16;
 constexpr unsigned kLargestMinCodeSize = 11;
 constexpr unsigned kTickLines = 10;
+constexpr std::size_t kGatheredCode = 16384;
+constexpr std::size_t kDecodedPels = 65536;
 
 enum class Palette : std::uint8_t { Load, Leave };
 
@@ -170,6 +175,7 @@ public:
 
     // False once the image is complete or the user pressed Esc.
     bool take(std::span<const std::uint8_t> pels) {
+        if (image_.bits == 1) return takeOnePlane(pels);
         for (const std::uint8_t value : pels) {
             const auto mask = static_cast<std::uint8_t>(0x80 >> (x_ % 8));
             for (unsigned k = 0; k < image_.bits; ++k) {
@@ -181,6 +187,34 @@ public:
     }
 
 private:
+    // Two-colour images, the usual kind: bit 0 of each pel, eight pels a byte where they line
+    // up.
+    bool takeOnePlane(std::span<const std::uint8_t> pels) {
+        const std::uint8_t* pel = pels.data();
+        const std::uint8_t* const end = pel + pels.size();
+        while (pel != end) {
+            if constexpr (std::endian::native == std::endian::little) {
+                while ((x_ & 7) == 0 && end - pel >= 8 && x_ + 8 <= image_.widthPels) {
+                    std::uint64_t eight = 0;
+                    std::memcpy(&eight, pel, sizeof eight);
+                    // Bit 0 of each byte, the first pel in the most significant bit.
+                    rows_[x_ / 8] = static_cast<std::uint8_t>(
+                        ((eight & 0x0101010101010101u) * 0x8040201008040201u) >> 56);
+                    pel += 8;
+                    x_ += 8;
+                }
+                if (x_ == image_.widthPels) {
+                    if (!finishLine()) return false;
+                    continue;
+                }
+                if (pel == end) break;
+            }
+            if ((*pel++ & 1) != 0) rows_[x_ / 8] |= static_cast<std::uint8_t>(0x80 >> (x_ % 8));
+            if (++x_ == image_.widthPels && !finishLine()) return false;
+        }
+        return true;
+    }
+
     bool finishLine() {
         const std::uint32_t line = pictureLine(stored_, image_.lines, image_.interlaced);
         if (placer_.moveTo(line * image_.bits) &&
@@ -226,29 +260,44 @@ std::optional<std::uint16_t> gifReadBody(System& system) {
     if (!image) return std::nullopt;
     coding::GifLzwDecoder lzw(image->minCodeSize);
     LineBuilder lines(system, *image);
-    std::array<std::uint8_t, 255> block{};
-    std::array<std::uint8_t, 1024> pels{};
-    while (true) {
-        const auto length = in.next();
-        if (!length || *length == 0) return std::nullopt;
-        std::size_t got = 0;
-        for (; got < *length; ++got) {
-            const auto byte = in.next();
-            if (!byte) break;
-            block[got] = *byte;
+    // Sub-blocks are gathered into long runs of code, and decoded into a long run of pels:
+    // the decoder copies the strings it finds again in its output rather than walking its
+    // table for them.
+    std::vector<std::uint8_t> data;
+    data.reserve(kGatheredCode);
+    std::vector<std::uint8_t> pels(kDecodedPels);
+    bool last = false;  // the terminator, or the end of the file, came
+    while (!last) {
+        data.clear();
+        while (data.size() + 255 <= kGatheredCode) {
+            const auto length = in.next();
+            if (!length || *length == 0) {
+                last = true;
+                break;
+            }
+            std::size_t got = 0;
+            for (; got < *length; ++got) {
+                const auto byte = in.next();
+                if (!byte) break;
+                data.push_back(*byte);
+            }
+            if (got < *length) {  // the file ended inside the block
+                last = true;
+                break;
+            }
         }
-        std::span<const std::uint8_t> data = std::span(block).first(got);
+        std::span<const std::uint8_t> code(data);
         while (true) {
-            const auto step = lzw.decode(data, pels);
-            data = data.subspan(step.consumed);
+            const auto step = lzw.decode(code, pels);
+            code = code.subspan(step.consumed);
             if (!lines.take(std::span(pels).first(step.produced))) return std::nullopt;
             if (step.status != coding::GifLzwDecoder::Status::OutputFull) {
                 if (step.status != coding::GifLzwDecoder::Status::NeedInput) return std::nullopt;
                 break;
             }
         }
-        if (got < *length) return std::nullopt;  // the file ended inside the block
     }
+    return std::nullopt;
 }
 
 }  // namespace talven

@@ -21,6 +21,7 @@ constexpr std::size_t kManufacturer = 0;
 constexpr std::size_t kVersion = 1;
 constexpr std::size_t kEncoding = 2;
 constexpr std::size_t kBitsPerPel = 3;
+constexpr std::size_t kXmin = 4;
 constexpr std::size_t kYmin = 6;
 constexpr std::size_t kXmax = 8;
 constexpr std::size_t kYmax = 10;
@@ -137,6 +138,13 @@ bool pcxReadHeader(System& system) {
         codec.fileRowBytes = lineBytes;
     }
     codec.fileRows = static_cast<std::uint16_t>(lines * system.display.planesInUse);
+    // The width in pels, where a row is one line of one plane of one bit per pel.
+    const int widthPels = header.le16(kXmax) - header.le16(kXmin) + 1;
+    codec.fileWidth = codec.fileRowBytes == header.le16(kBytesPerLine) &&
+                              header.byte(kBitsPerPel) == 1 && widthPels > 0 &&
+                              widthPels <= 8 * codec.fileRowBytes
+                          ? static_cast<std::uint16_t>(widthPels)
+                          : 0;
     codec.rowDecoder = [runs = coding::PcxRunDecoder()](System&, RowStream& stream) mutable {
         return decodePcxRow(runs, stream);
     };

@@ -13,51 +13,19 @@
 // The bit-reversed variant of early writers (data starting 00h 01h) is not this code and stops
 // at once or decodes to nothing useful.
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <span>
+#include "codecs/coding/lzw_decoder.h"
 
 namespace talven {
 
-class TiffLzwDecoder {
+// TIFF's rules for the shared decoder: 9 bits after a clear, most significant bit first, the
+// width growing one code early.
+inline constexpr coding::LzwCodeRules kTiffLzwRules{
+    256, 9, coding::LzwBitOrder::MostSignificantFirst, true};
+
+// reset() starts it again for the next strip.
+class TiffLzwDecoder : public coding::LzwDecoder {
 public:
-    enum class Status : std::uint8_t {
-        NeedInput,   // the input is used up; feed more
-        OutputFull,  // the output is full; call again with more space
-        Ended,       // the end of information came; nothing more is decoded
-        BadCode,     // a code that is not in the table; nothing more is decoded
-    };
-    struct Step {
-        std::size_t consumed = 0;
-        std::size_t produced = 0;
-        Status status = Status::NeedInput;
-    };
-
-    // Bits of a code not yet complete are held over to the next call and count as consumed:
-    // NeedInput always means that the whole input was taken.
-    Step decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
-
-    // Starts again, for the next strip.
-    void reset();
-
-private:
-    static constexpr std::size_t kTableSize = 4096;
-    static constexpr int kNoCode = -1;
-    void clearTable();
-    void pushString(std::uint16_t code);
-
-    unsigned codeSize_ = 9;
-    std::uint16_t nextCode_ = 258;
-    int previous_ = kNoCode;
-    std::uint8_t previousFirst_ = 0;
-    std::uint32_t bits_ = 0;
-    unsigned bitCount_ = 0;
-    Status stopped_ = Status::NeedInput;  // Ended or BadCode once it stops
-    std::array<std::uint16_t, kTableSize> prefix_{};
-    std::array<std::uint8_t, kTableSize> suffix_{};
-    std::array<std::uint8_t, kTableSize + 1> stack_{};  // a string, its first byte on top
-    std::size_t stackSize_ = 0;
+    TiffLzwDecoder() : LzwDecoder(kTiffLzwRules) {}
 };
 
 }  // namespace talven

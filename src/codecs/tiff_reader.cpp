@@ -8,6 +8,7 @@
 #include "codecs/tiff_header.h"
 #include "codecs/tiff_rows.h"
 #include "core/system.h"
+#include "files/file_access.h"
 
 namespace talven {
 
@@ -46,6 +47,51 @@ std::size_t toPageRows(const TiffLayout& layout, std::span<std::uint8_t> io) {
     return rowBytes * layout.planes();
 }
 
+// Uncompressed strips of one bit per sample in the usual bit order: read straight into the
+// I/O buffer as many rows at a time as it holds, turned into page rows in place and placed
+// together. Reads what the row-by-row path reads: a strip's bytes up to its count (when
+// known) or the end of the file, a row cut short completed with zero bits and the last one
+// placed of its strip.
+void readPlainStrips(System& system, const TiffLayout& layout, std::span<std::uint8_t> io) {
+    RowPlacer placer(system);
+    const std::size_t rowBytes = layout.rowBytes();
+    const std::size_t chunkRows = io.size() / rowBytes;
+    const std::uint8_t flip = layout.invert ? 0xFF : 0x00;
+    const unsigned rest = layout.widthPels % 8;
+    const auto keep = static_cast<std::uint8_t>(rest == 0 ? 0xFF : 0xFF00 >> rest);
+    for (std::uint32_t strip = 0; strip < layout.strips; ++strip) {
+        const std::uint32_t first = strip * layout.rowsPerStrip;
+        if (!placer.moveTo(first)) break;
+        const std::uint32_t offset = layout.offsets.at(strip);
+        if (offset > 0x7FFFFFFFu || !seek(system, static_cast<std::int32_t>(offset))) continue;
+        const std::uint32_t stripRows = std::min(layout.rowsPerStrip, layout.pictureRows - first);
+        std::uint64_t left = std::uint64_t{stripRows} * rowBytes;
+        // A count of 0 or 1 is not known (early writers put a placeholder there).
+        const std::uint32_t count = layout.byteCounts.at(strip);
+        if (count > 1) left = std::min<std::uint64_t>(left, count);
+        while (left > 0) {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(chunkRows * rowBytes, left));
+            std::uint16_t got = 0;
+            const bool full = readBlock(system, io.first(want), got);
+            if (got == 0) break;
+            const std::size_t rows = (std::size_t{got} + rowBytes - 1) / rowBytes;
+            std::fill(io.begin() + got, io.begin() + static_cast<std::ptrdiff_t>(rows * rowBytes),
+                      std::uint8_t{0});
+            if (flip != 0) {
+                for (std::size_t i = 0; i < rows * rowBytes; ++i) io[i] ^= flip;
+            }
+            if (keep != 0xFF) {
+                for (std::size_t r = 1; r <= rows; ++r) io[r * rowBytes - 1] &= keep;
+            }
+            const RowPlacer::Placed placed = placer.place(rows * rowBytes);
+            if (placed == RowPlacer::Placed::Aborted) return;
+            if (placed == RowPlacer::Placed::Full || !full || got % rowBytes != 0) break;
+            left -= got;
+        }
+    }
+}
+
 }  // namespace
 
 bool tiffReadHeader(System& system) {
@@ -64,6 +110,11 @@ std::optional<std::uint16_t> tiffReadBody(System& system) {
     const std::optional<TiffLayout> layout = readTiffLayout(system);
     const std::span<std::uint8_t> io = ioBuffer(system);
     if (!layout || io.size() < kInputWindowEnd) return std::nullopt;
+    if (layout->compression == TiffCompression::Uncompressed && layout->bitsPerSample == 1 &&
+        !layout->leastSignificantFirst) {
+        readPlainStrips(system, *layout, io.first(kInputWindowEnd));
+        return std::nullopt;
+    }
 
     RowPlacer placer(system);
     StripInput input(io.subspan(kInputWindowStart, kInputWindowEnd - kInputWindowStart));

@@ -57,14 +57,15 @@ TEST(GemReader, HeaderSetsTheGeometry) {
         std::uint8_t colourPlanes;
         std::uint16_t rowBytes, rows;
         std::uint8_t planesInUse;
+        std::uint16_t widthPels;  // of a row; 0 where a row holds more than one line
     };
     const Case cases[] = {
-        {"one plane of 640 x 480", 1, 640, 480, 1, 80, 480, 1},
-        {"a width in part of a byte", 1, 203, 5, 1, 26, 5, 1},
-        {"the widest line", 1, 65535, 2, 1, 8192, 2, 1},
-        {"four planes side by side", 4, 640, 350, 1, 320, 350, 1},
-        {"four planes as page rows", 4, 640, 350, 4, 80, 1400, 4},
-        {"one plane with colour planes in use", 1, 640, 10, 4, 80, 10, 1},
+        {"one plane of 640 x 480", 1, 640, 480, 1, 80, 480, 1, 640},
+        {"a width in part of a byte", 1, 203, 5, 1, 26, 5, 1, 203},
+        {"the widest line", 1, 65535, 2, 1, 8192, 2, 1, 65535},
+        {"four planes side by side", 4, 640, 350, 1, 320, 350, 1, 0},
+        {"four planes as page rows", 4, 203, 350, 4, 26, 1400, 4, 203},
+        {"one plane with colour planes in use", 1, 640, 10, 4, 80, 10, 1, 640},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,6 +82,7 @@ TEST(GemReader, HeaderSetsTheGeometry) {
         ASSERT_TRUE(readFileHeader(s, gem()));
         EXPECT_EQ(s.codec.fileRowBytes, c.rowBytes);
         EXPECT_EQ(s.codec.fileRows, c.rows);
+        EXPECT_EQ(s.codec.fileWidth, c.widthPels);
         EXPECT_EQ(s.display.planesInUse, c.planesInUse);
         if (c.planesInUse > 1) {
             EXPECT_EQ(Bytes(s.codec.palette.begin(), s.codec.palette.end()),

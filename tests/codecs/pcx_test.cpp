@@ -19,6 +19,7 @@ using test::CodecBench;
 struct PcxHeader {
     std::uint8_t manufacturer = 10;
     std::uint8_t bitsPerPel = 1;
+    std::uint16_t xmin = 0;
     std::uint16_t ymin = 0;
     std::uint16_t xmax = 0;
     std::uint16_t ymax = 0;
@@ -36,6 +37,7 @@ struct PcxHeader {
             h[at] = static_cast<std::uint8_t>(v);
             h[at + 1] = static_cast<std::uint8_t>(v >> 8);
         };
+        word(4, xmin);
         word(6, ymin);
         word(8, xmax);
         word(10, ymax);
@@ -66,6 +68,14 @@ bool readPcx(CodecBench& bench, const std::string& name) {
     return accepted;
 }
 
+// Runs the header handler alone on a file of `h`, with `colourPlanes` set; false when refused.
+bool readHeaderOnly(CodecBench& bench, const PcxHeader& h, std::uint8_t colourPlanes) {
+    System& s = bench.system();
+    s.settings.setColourPlanes(colourPlanes);
+    bench.writeFile("A.PCX", h.bytes());
+    return bench.open("A.PCX") && readFileHeader(s, pcx());
+}
+
 TEST(PcxReader, HeaderSetsTheGeometry) {
     struct Case {
         const char* what;
@@ -93,20 +103,48 @@ TEST(PcxReader, HeaderSetsTheGeometry) {
         SCOPED_TRACE(c.what);
         CodecBench bench;
         System& s = bench.system();
-        s.settings.setColourPlanes(c.colourPlanes);
         PcxHeader h;
         h.bitsPerPel = c.bitsPerPel;
         h.planes = c.planes;
         h.bytesPerLine = c.bytesPerLine;
         h.ymin = c.ymin;
         h.ymax = c.ymax;
-        bench.writeFile("A.PCX", h.bytes());
-        ASSERT_TRUE(bench.open("A.PCX"));
-        ASSERT_TRUE(readFileHeader(s, pcx()));
+        ASSERT_TRUE(readHeaderOnly(bench, h, c.colourPlanes));
         EXPECT_EQ(s.codec.fileRowBytes, c.rowBytes);
         EXPECT_EQ(s.codec.fileRows, c.rows);
         EXPECT_EQ(s.display.planesInUse, c.planesInUse);
         EXPECT_TRUE(static_cast<bool>(s.codec.rowDecoder));
+    }
+}
+
+TEST(PcxReader, HeaderGivesThePelWidthWhereARowIsOneLineOfOneBitPels) {
+    struct Case {
+        const char* what;
+        std::uint8_t bitsPerPel, planes, colourPlanes;
+        std::uint16_t xmin, xmax, bytesPerLine;
+        std::uint16_t widthPels;  // 0: none (the row's bytes make the width)
+    };
+    const Case cases[] = {
+        {"77 pels in 10 bytes", 1, 1, 1, 0, 76, 10, 77},
+        {"Xmin counts", 1, 1, 1, 100, 139, 6, 40},
+        {"planes as page rows", 1, 4, 4, 0, 76, 10, 77},
+        {"planes side by side", 1, 4, 1, 0, 76, 10, 0},
+        {"eight bits per pel", 8, 1, 1, 0, 9, 10, 0},
+        {"Xmax below Xmin", 1, 1, 1, 9, 3, 10, 0},
+        {"wider than its rows", 1, 1, 1, 0, 80, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CodecBench bench;
+        PcxHeader h;
+        h.bitsPerPel = c.bitsPerPel;
+        h.planes = c.planes;
+        h.xmin = c.xmin;
+        h.xmax = c.xmax;
+        h.bytesPerLine = c.bytesPerLine;
+        h.ymax = 3;
+        ASSERT_TRUE(readHeaderOnly(bench, h, c.colourPlanes));
+        EXPECT_EQ(bench.system().codec.fileWidth, c.widthPels);
     }
 }
 

@@ -349,6 +349,43 @@ TEST_F(TiffReader, PlacesEachStripAtItsOwnRows) {
     EXPECT_EQ(bench.system().codec.window.rowsDone, 8);
 }
 
+TEST_F(TiffReader, RowsAsWideAsThePageLandInEveryKindOfWindowAsTheyAre) {
+    // Uncompressed rows as wide as the page row, in strips of 100 rows across the first band's
+    // end; strip 1 ends 50 bytes into its row 41. Windows from byte 0 with no, few and many
+    // bytes right of them, and one that starts at byte 1: each shows the rows inside it only.
+    const std::size_t pageBytes = bench.page().rowBytes();
+    const Picture p = distinctPicture(static_cast<std::uint32_t>(pageBytes * 8), 300, 3);
+    TiffFile f = pictureTiff(p, Method::None, false, 100);
+    f.strips[1].resize(pageBytes * 40 + 50);
+    struct Case {
+        const char* what;
+        std::optional<RangeCorners> range;  // nothing: the whole page, as READ takes it
+        int left, width, top;
+    };
+    const int last = static_cast<int>(pageBytes);
+    const Case cases[] = {
+        {"the whole page", std::nullopt, 0, last - 1, 0},
+        {"a range 4 bytes short of the right edge", RangeCorners{0, 0, 5, 124, 0, 400}, 0, 124, 5},
+        {"a range 28 bytes short", RangeCorners{0, 0, 250, 100, 0, 700}, 0, 100, 250},
+        {"a range from byte 1", RangeCorners{1, 0, 0, 127, 3, 700}, 1, 127, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(read(f.bytes(), c.range ? &*c.range : nullptr));
+        const int bottom = c.range ? c.range->endRow : bench.page().pageRows - 1;
+        for (int r = 0; r < bench.page().pageRows; ++r) {
+            Bytes expected(pageBytes, kUntouched);
+            const int row = r - c.top;
+            if (r < bottom && row >= 0 && row < 300 && (row < 141 || row >= 200)) {
+                Bytes stored = p.rows[static_cast<std::size_t>(row)];
+                if (row == 140) std::fill(stored.begin() + 50, stored.end(), std::uint8_t{0});
+                std::copy(stored.begin(), stored.begin() + c.width, expected.begin() + c.left);
+            }
+            ASSERT_EQ(bench.pageRow(r), expected) << "page row " << r;
+        }
+    }
+}
+
 TEST_F(TiffReader, PlacesStripsInsideARangeOnly) {
     const Picture p = distinctPicture(37, 14, 11);
     const RangeCorners range{2, 0, 10, 6, 0, 20};  // 4 bytes wide, 10 rows from row 10

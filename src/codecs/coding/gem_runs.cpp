@@ -1,6 +1,7 @@
 #include "codecs/coding/gem_runs.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace talven::coding {
 
@@ -24,9 +25,13 @@ GemLineDecoder::Step GemLineDecoder::decodeLine(std::span<const std::uint8_t> in
     while (true) {
         if (state_ == State::Repeat && linePos_ < line.size()) {
             const std::size_t n = std::min(remaining_, line.size() - linePos_);
-            for (std::size_t i = 0; i < n; ++i) {
-                line[linePos_ + i] = pattern_[phase_];
-                phase_ = static_cast<std::uint8_t>((phase_ + 1) % runBytes_);
+            if (runBytes_ == 1) {
+                std::memset(line.data() + linePos_, pattern_[0], n);
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    line[linePos_ + i] = pattern_[phase_];
+                    phase_ = static_cast<std::uint8_t>((phase_ + 1) % runBytes_);
+                }
             }
             linePos_ += n;
             remaining_ -= n;

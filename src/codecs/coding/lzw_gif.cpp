@@ -10,98 +10,15 @@ constexpr std::uint16_t kTableLimit = 4096;
 constexpr std::uint16_t kMaxClearCode = 256;
 }  // namespace
 
-GifLzwDecoder::GifLzwDecoder(unsigned minCodeSize)
-    : minCodeSize_(minCodeSize),
-      clearCode_(static_cast<std::uint16_t>(minCodeSize >= 1 && minCodeSize <= 8 ? 1u << minCodeSize
-                                                                                 : kMaxClearCode)),
-      endCode_(static_cast<std::uint16_t>(clearCode_ + 1)) {
-    if (minCodeSize < 1 || minCodeSize >= kMaxCodeSize) {
-        stopped_ = Status::BadCodeSize;
-        return;
-    }
-    clearTable();
-}
-
-void GifLzwDecoder::clearTable() {
-    codeSize_ = minCodeSize_ + 1;
-    nextCode_ = static_cast<std::uint16_t>(clearCode_ + 2);
-    previous_ = kNoCode;
-}
-
-// Puts the string of a defined code on the stack, its first pel on top.
-void GifLzwDecoder::pushString(std::uint16_t code) {
-    // Every entry's prefix is a smaller code, so the walk ends within the table's size.
-    while (code > endCode_ && stackSize_ < stack_.size()) {
-        stack_[stackSize_++] = suffix_[code];
-        code = prefix_[code];
-    }
-    if (stackSize_ < stack_.size()) stack_[stackSize_++] = static_cast<std::uint8_t>(code);
-}
-
-GifLzwDecoder::Step GifLzwDecoder::decode(std::span<const std::uint8_t> input,
-                                          std::span<std::uint8_t> output) {
-    Step step;
-    while (true) {
-        while (stackSize_ != 0 && step.produced < output.size()) {
-            output[step.produced++] = stack_[--stackSize_];
-        }
-        if (stopped_ != Status::NeedInput) {
-            step.status = stopped_;
-            return step;
-        }
-        if (step.produced == output.size()) {
-            step.status = Status::OutputFull;
-            return step;
-        }
-        while (bitCount_ < codeSize_ && step.consumed < input.size()) {
-            bits_ |= std::uint32_t{input[step.consumed++]} << bitCount_;
-            bitCount_ += 8;
-        }
-        if (bitCount_ < codeSize_) {
-            step.status = Status::NeedInput;
-            return step;
-        }
-        const auto code = static_cast<std::uint16_t>(bits_ & ((1u << codeSize_) - 1));
-        bits_ >>= codeSize_;
-        bitCount_ -= codeSize_;
-
-        if (code == clearCode_) {
-            clearTable();
-            continue;
-        }
-        if (code == endCode_) {
-            stopped_ = Status::Ended;
-            continue;
-        }
-        if (previous_ == kNoCode) {
-            if (code > endCode_) {
-                stopped_ = Status::BadCode;
-                continue;
-            }
-            pushString(code);
-            previous_ = code;
-            previousFirst_ = static_cast<std::uint8_t>(code);
-            continue;
-        }
-        if (code < nextCode_) {
-            pushString(code);
-        } else if (code == nextCode_ && nextCode_ < kTableLimit) {
-            stack_[stackSize_++] = previousFirst_;
-            pushString(static_cast<std::uint16_t>(previous_));
-        } else {
-            stopped_ = Status::BadCode;
-            continue;
-        }
-        const std::uint8_t first = stack_[stackSize_ - 1];
-        if (nextCode_ < kTableLimit) {
-            prefix_[nextCode_] = static_cast<std::uint16_t>(previous_);
-            suffix_[nextCode_] = first;
-            ++nextCode_;
-            if (nextCode_ >= (1u << codeSize_) && codeSize_ < kMaxCodeSize) ++codeSize_;
-        }
-        previous_ = code;
-        previousFirst_ = first;
-    }
+LzwCodeRules gifLzwRules(unsigned minCodeSize) {
+    LzwCodeRules rules;
+    rules.clearCode = static_cast<std::uint16_t>(
+        minCodeSize >= 1 && minCodeSize <= 8 ? 1u << minCodeSize : kMaxClearCode);
+    // A size of 0, or of 12 and up, leaves no room for the codes: the decoder refuses it.
+    rules.firstCodeSize = std::min(minCodeSize, kMaxCodeSize) + 1;
+    rules.bitOrder = LzwBitOrder::LeastSignificantFirst;
+    rules.earlyChange = false;
+    return rules;
 }
 
 GifLzwEncoder::GifLzwEncoder(unsigned minCodeSize, GifTableFull tableFull)
@@ -114,17 +31,7 @@ GifLzwEncoder::GifLzwEncoder(unsigned minCodeSize, GifTableFull tableFull)
 void GifLzwEncoder::clearTable() {
     codeSize_ = minCodeSize_ + 1;
     nextCode_ = static_cast<std::uint16_t>(clearCode_ + 2);
-    std::fill(firstChild_.begin(), firstChild_.end(), std::uint16_t{0});
-}
-
-void GifLzwEncoder::put(std::uint16_t code, std::span<std::uint8_t> output, std::size_t& out) {
-    bits_ |= std::uint32_t{code} << bitCount_;
-    bitCount_ += codeSize_;
-    while (bitCount_ >= 8) {
-        output[out++] = static_cast<std::uint8_t>(bits_);
-        bits_ >>= 8;
-        bitCount_ -= 8;
-    }
+    tree_.clear();
 }
 
 GifLzwEncoder::Step GifLzwEncoder::encode(std::span<const std::uint8_t> pels,
@@ -140,19 +47,15 @@ GifLzwEncoder::Step GifLzwEncoder::encode(std::span<const std::uint8_t> pels,
             current_ = pel;
             continue;
         }
-        std::uint16_t child = firstChild_[static_cast<std::size_t>(current_)];
-        while (child != 0 && lastByte_[child] != pel) child = nextSibling_[child];
-        if (child != 0) {
+        const auto current = static_cast<std::uint16_t>(current_);
+        if (const std::uint16_t child = tree_.find(current, pel); child != 0) {
             current_ = child;
             continue;
         }
-        put(static_cast<std::uint16_t>(current_), output, step.produced);
+        put(current, output, step.produced);
         if (nextCode_ < kTableLimit) {
             const std::uint16_t code = nextCode_++;
-            lastByte_[code] = pel;
-            firstChild_[code] = 0;
-            nextSibling_[code] = firstChild_[static_cast<std::size_t>(current_)];
-            firstChild_[static_cast<std::size_t>(current_)] = code;
+            tree_.add(code, current, pel);
             // The reader adds this entry one code later and widens when its next free code
             // reaches 2^width, which is when this code is 2^width.
             if (code >= (1u << codeSize_) && codeSize_ < kMaxCodeSize) ++codeSize_;
@@ -182,11 +85,7 @@ std::optional<std::size_t> GifLzwEncoder::finish(std::span<std::uint8_t> output)
         current_ = -1;
     }
     put(static_cast<std::uint16_t>(clearCode_ + 1), output, out);
-    if (bitCount_ != 0) {
-        output[out++] = static_cast<std::uint8_t>(bits_);
-        bits_ = 0;
-        bitCount_ = 0;
-    }
+    packer_.flush(output, out);
     return out;
 }
 

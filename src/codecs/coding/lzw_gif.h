@@ -24,50 +24,18 @@
 #include <optional>
 #include <span>
 
+#include "codecs/coding/lzw_decoder.h"
+#include "codecs/coding/lzw_encoder.h"
+
 namespace talven::coding {
 
-class GifLzwDecoder {
+// GIF's rules for the shared decoder.
+LzwCodeRules gifLzwRules(unsigned minCodeSize);
+
+class GifLzwDecoder : public LzwDecoder {
 public:
     // Minimum code sizes of 1 to 11 are taken; any other gives BadCodeSize at once.
-    explicit GifLzwDecoder(unsigned minCodeSize);
-
-    enum class Status : std::uint8_t {
-        NeedInput,    // the input is used up; feed more
-        OutputFull,   // the output is full; call again with more space
-        Ended,        // the end code came; nothing more is decoded
-        BadCode,      // a code that is not in the table; nothing more is decoded
-        BadCodeSize,  // the minimum code size is unusable
-    };
-    struct Step {
-        std::size_t consumed = 0;
-        std::size_t produced = 0;
-        Status status = Status::NeedInput;
-    };
-
-    // Bits of a code not yet complete are held over to the next call and count as consumed:
-    // NeedInput always means that the whole input was taken.
-    Step decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
-
-private:
-    static constexpr std::size_t kTableSize = 4096;
-    static constexpr int kNoCode = -1;
-    void clearTable();
-    void pushString(std::uint16_t code);
-
-    unsigned minCodeSize_;
-    std::uint16_t clearCode_;
-    std::uint16_t endCode_;
-    unsigned codeSize_ = 0;
-    std::uint16_t nextCode_ = 0;
-    int previous_ = kNoCode;
-    std::uint8_t previousFirst_ = 0;  // first pel of the previous code's string
-    std::uint32_t bits_ = 0;
-    unsigned bitCount_ = 0;
-    Status stopped_ = Status::NeedInput;  // Ended, BadCode or BadCodeSize once it stops
-    std::array<std::uint16_t, kTableSize> prefix_{};
-    std::array<std::uint8_t, kTableSize> suffix_{};
-    std::array<std::uint8_t, kTableSize + 1> stack_{};  // a string, last pel at the bottom
-    std::size_t stackSize_ = 0;
+    explicit GifLzwDecoder(unsigned minCodeSize) : LzwDecoder(gifLzwRules(minCodeSize)) {}
 };
 
 enum class GifTableFull : std::uint8_t { Clear, KeepCoding };
@@ -94,8 +62,9 @@ public:
     std::optional<std::size_t> finish(std::span<std::uint8_t> output);
 
 private:
-    static constexpr std::size_t kTableSize = 4096;
-    void put(std::uint16_t code, std::span<std::uint8_t> output, std::size_t& out);
+    void put(std::uint16_t code, std::span<std::uint8_t> output, std::size_t& out) {
+        packer_.put(code, codeSize_, output, out);
+    }
     void clearTable();
 
     unsigned minCodeSize_;
@@ -105,12 +74,8 @@ private:
     std::uint16_t nextCode_ = 0;
     bool started_ = false;
     int current_ = -1;
-    std::uint32_t bits_ = 0;
-    unsigned bitCount_ = 0;
-    // The string table as a tree: each code's first child, each child's next sibling.
-    std::array<std::uint16_t, kTableSize> firstChild_{};
-    std::array<std::uint16_t, kTableSize> nextSibling_{};
-    std::array<std::uint8_t, kTableSize> lastByte_{};
+    LzwCodePacker packer_;
+    LzwStringTree tree_;
 };
 
 // Takes the sub-block framing off GIF image data.

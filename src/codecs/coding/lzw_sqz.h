@@ -25,6 +25,9 @@
 #include <optional>
 #include <span>
 
+#include "codecs/coding/lzw_decoder.h"
+#include "codecs/coding/lzw_encoder.h"
+
 namespace talven::coding {
 
 class SqzLzwEncoder {
@@ -45,61 +48,27 @@ public:
     std::optional<std::size_t> finish(std::span<std::uint8_t> output);
 
 private:
-    static constexpr std::size_t kTableSize = 4096;
-    struct Entry {
-        std::uint16_t firstChild = 0;
-        std::uint16_t nextSibling = 0;
-        std::uint8_t byte = 0;
-    };
     void restart();
-    void put(std::uint16_t code, std::span<std::uint8_t> output, std::size_t& out);
+    void put(std::uint16_t code, std::span<std::uint8_t> output, std::size_t& out) {
+        packer_.put(code, codeSize_, output, out);
+    }
 
     bool started_ = false;
     int current_ = -1;
     unsigned codeSize_ = 9;
     std::uint16_t sizeLimit_ = 512;
     std::uint16_t nextCode_ = 258;
-    std::uint32_t bits_ = 0;
-    unsigned bitCount_ = 0;
-    std::array<Entry, kTableSize> table_{};
+    LzwCodePacker packer_;
+    LzwStringTree tree_;
 };
 
-class SqzLzwDecoder {
+// SQZ's rules for the shared decoder: 9 bits after a clear, least significant bit first, the
+// width growing when the next free code reaches 2^width.
+inline constexpr LzwCodeRules kSqzLzwRules{256, 9, LzwBitOrder::LeastSignificantFirst, false};
+
+class SqzLzwDecoder : public LzwDecoder {
 public:
-    enum class Status : std::uint8_t {
-        NeedInput,   // the input is used up; feed more
-        OutputFull,  // the output is full; call again with more space
-        Ended,       // code 257 came; nothing more is decoded
-        BadCode,     // a code that is not in the table; nothing more is decoded
-    };
-    struct Step {
-        std::size_t consumed = 0;
-        std::size_t produced = 0;
-        Status status = Status::NeedInput;
-    };
-
-    // Bits of a code not yet complete are held over to the next call and count as consumed:
-    // NeedInput always means that the whole input was taken.
-    Step decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
-
-private:
-    static constexpr std::size_t kTableSize = 4096;
-    static constexpr int kNoCode = -1;
-    void restart();
-    void pushString(std::uint16_t code);
-
-    unsigned codeSize_ = 9;
-    std::uint16_t sizeLimit_ = 512;
-    std::uint16_t nextCode_ = 258;
-    int previous_ = kNoCode;
-    std::uint8_t previousFirst_ = 0;
-    std::uint32_t bits_ = 0;
-    unsigned bitCount_ = 0;
-    Status stopped_ = Status::NeedInput;
-    std::array<std::uint16_t, kTableSize> prefix_{};
-    std::array<std::uint8_t, kTableSize> suffix_{};
-    std::array<std::uint8_t, kTableSize + 1> stack_{};
-    std::size_t stackSize_ = 0;
+    SqzLzwDecoder() : LzwDecoder(kSqzLzwRules) {}
 };
 
 }  // namespace talven::coding
