@@ -1,10 +1,14 @@
 // Reading an uncompressed TIFF of a whole 8192 x 4096 page (4 MB, 20 conventional bands and
 // the rest in EMS) through READ's handlers, beside one memcpy of the same 4,194,304 bytes. The
-// read should stay within three times the copy.
+// read should stay within three times the copy. For scale, one host read of the whole file into
+// memory: the least any reader of the file pays, and about half of what this one must, as every
+// transfer passes through the 36,864-byte ioBuffer on its way to the page.
 
 #include "codecs/codec_bench.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -91,5 +95,26 @@ void BM_TiffPageMemcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPictureBytes));
 }
 BENCHMARK(BM_TiffPageMemcpy)->Unit(benchmark::kMillisecond);
+
+void BM_TiffFileHostRead(benchmark::State& state) {
+    TiffPage page;
+    const int fd = ::open(page.bench.hostPath("PAGE.TIF").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        state.SkipWithError("cannot open PAGE.TIF");
+        return;
+    }
+    std::vector<std::uint8_t> to(kPictureBytes + 4096);
+    std::size_t got = 0;
+    for (auto _ : state) {
+        const ssize_t n = ::pread(fd, to.data(), to.size(), 0);
+        got = n > 0 ? static_cast<std::size_t>(n) : 0;
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    ::close(fd);
+    if (got < kPictureBytes) state.SkipWithError("the file was read short");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPictureBytes));
+}
+BENCHMARK(BM_TiffFileHostRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

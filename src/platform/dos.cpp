@@ -419,7 +419,8 @@ bool Dos::Impl::takeInjected(char letter, InjectedFault fault) {
     return true;
 }
 
-std::optional<CriticalKind> Dos::Impl::driveFault(char letter, DiskOperation operation) {
+std::optional<CriticalKind> Dos::Impl::driveFault(char letter, DiskOperation operation,
+                                                  std::optional<std::uint16_t> openHandle) {
     if (takeInjected(letter, InjectedFault::DriveNotReady)) return CriticalKind::DriveNotReady;
     if (isWriting(operation) && takeInjected(letter, InjectedFault::WriteProtect)) {
         return CriticalKind::WriteProtect;
@@ -427,9 +428,20 @@ std::optional<CriticalKind> Dos::Impl::driveFault(char letter, DiskOperation ope
     const bool reading = operation == DiskOperation::Read || operation == DiskOperation::Search;
     if (reading && takeInjected(letter, InjectedFault::ReadFault)) return CriticalKind::ReadFault;
 
-    // A mapped host directory that is not there is a drive without a disk in it.
-    const Drive* drive = findDrive(letter);
+    // A mapped host directory that is not there is a drive without a disk in it. Reading an
+    // open file does not depend on its directory: the file reads the same whatever becomes of
+    // it, and the read goes on without a look. Writing does: an open file with links left is in
+    // a directory that is there; one without (its directory removed, or the file itself) leaves
+    // the answer to the directory's path, so that nothing is written where it would be lost.
     struct stat status {};
+    if (openHandle) {
+        if (operation == DiskOperation::Read) return std::nullopt;
+        const OpenFile* file = handle(*openHandle);
+        if (file != nullptr && ::fstat(file->fd.get(), &status) == 0 && status.st_nlink > 0) {
+            return std::nullopt;
+        }
+    }
+    const Drive* drive = findDrive(letter);
     if (drive == nullptr || ::stat(drive->root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         return CriticalKind::DriveNotReady;
     }

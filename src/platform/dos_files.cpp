@@ -159,7 +159,8 @@ DosResult<std::uint16_t> Dos::read(std::uint16_t handle, std::span<std::uint8_t>
     if (opened->device) return {0, DosError::None};  // the devices here have no input: end of file
 
     return impl_->attempt<std::uint16_t>(
-        opened->drive, DiskOperation::Read, [&]() -> Attempt<std::uint16_t> {
+        opened->drive, DiskOperation::Read,
+        [&]() -> Attempt<std::uint16_t> {
             Impl::OpenFile* file = impl_->handle(handle);  // the handler may have closed it
             if (file == nullptr) return DosError::InvalidHandle;
             const std::size_t room = std::numeric_limits<std::uint32_t>::max() - file->position;
@@ -175,7 +176,8 @@ DosResult<std::uint16_t> Dos::read(std::uint16_t handle, std::span<std::uint8_t>
             }
             file->position += static_cast<std::uint32_t>(done);
             return static_cast<std::uint16_t>(done);
-        });
+        },
+        handle);
 }
 
 DosResult<std::uint16_t> Dos::write(std::uint16_t handle, std::span<const std::uint8_t> source) {
@@ -192,7 +194,8 @@ DosResult<std::uint16_t> Dos::write(std::uint16_t handle, std::span<const std::u
     }
 
     return impl_->attempt<std::uint16_t>(
-        opened->drive, DiskOperation::Write, [&]() -> Attempt<std::uint16_t> {
+        opened->drive, DiskOperation::Write,
+        [&]() -> Attempt<std::uint16_t> {
             Impl::OpenFile* file = impl_->handle(handle);  // the handler may have closed it
             if (file == nullptr) return DosError::InvalidHandle;
             if (file->writeProtected) {
@@ -226,7 +229,8 @@ DosResult<std::uint16_t> Dos::write(std::uint16_t handle, std::span<const std::u
             file->position += static_cast<std::uint32_t>(done);
             file->written = true;
             return static_cast<std::uint16_t>(done);
-        });
+        },
+        handle);
 }
 
 DosResult<std::uint32_t> Dos::seek(std::uint16_t handle, std::int32_t offset, SeekOrigin origin) {

@@ -194,16 +194,19 @@ struct Dos::Impl {
     DosResult<std::uint16_t> openDevice(const Target& target, std::size_t device);
 
     // A fault the drive has before anything is tried: an injected one for this operation, or a
-    // host directory that is not there.
-    std::optional<CriticalKind> driveFault(char letter, DiskOperation operation);
+    // host directory that is not there. A transfer names its open file, whose presence in its
+    // directory vouches for the directory without walking the drive's path.
+    std::optional<CriticalKind> driveFault(char letter, DiskOperation operation,
+                                           std::optional<std::uint16_t> openHandle);
     bool takeInjected(char letter, InjectedFault fault);
     CriticalDecision raiseCritical(char drive, CriticalKind kind, bool writing);
     [[noreturn]] void endProcess(std::uint8_t code);
 
     template <typename T, typename Body>
-    DosResult<T> attempt(char letter, DiskOperation operation, Body&& body) {
+    DosResult<T> attempt(char letter, DiskOperation operation, Body&& body,
+                         std::optional<std::uint16_t> openHandle = std::nullopt) {
         for (;;) {
-            std::optional<CriticalKind> critical = driveFault(letter, operation);
+            std::optional<CriticalKind> critical = driveFault(letter, operation, openHandle);
             if (!critical) {
                 Attempt<T> outcome = body();
                 if (!outcome.failure.critical)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -202,12 +203,21 @@ TEST_F(DosMissingDrive, AMissingHostDirectoryIsADriveNotReady) {
     EXPECT_EQ(calls_[0].kind, CriticalKind::DriveNotReady);
     EXPECT_TRUE(std::filesystem::exists(floppy_ / "PICTURE.PCX"));
 
-    // The disk goes away under an open file.
+    // The disk goes away under an open file: what it holds still reads, but nothing is written
+    // where it would be lost.
+    ASSERT_EQ(kWrite.run(*dos_, created.value), DosError::None);
     dos_->close(created.value);
     const std::uint16_t handle = dos_->open("A:\\PICTURE.PCX", access::kReadWrite).value;
     std::filesystem::remove_all(floppy_);
     answerWith({CriticalAction::Fail});
+    std::array<std::uint8_t, 8> back{};
+    const DosResult<std::uint16_t> read = dos_->read(handle, back);
+    EXPECT_EQ(read.error, DosError::None);
+    EXPECT_EQ(read.value, 4);
+    EXPECT_EQ(back[0], 'w');
+    EXPECT_EQ(calls_.size(), 1u);
     EXPECT_EQ(kWrite.run(*dos_, handle), DosError::FailedByCriticalHandler);
+    EXPECT_EQ(calls_.size(), 2u);
     EXPECT_EQ(calls_.back().kind, CriticalKind::DriveNotReady);
 }
 
