@@ -34,10 +34,11 @@ constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 // A held keypad key repeats once per frame after the PC's usual typematic delay, whatever the
 // host's auto-repeat rate: a held arrow scrolls at the frame rate.
 constexpr auto kRepeatDelay = std::chrono::milliseconds(500);
-// When set, the name of a file that gets one line per frame taken ("frame MS GENERATION") and
-// per keypad code pushed ("key MS CODE") and per auto-repeat of the host left unused
-// ("hostrepeat MS SCANCODE"), milliseconds from the start: bench/held_arrow
-// measures the scrolling rate from it.
+// When set, the name of a file that gets one line per frame taken ("frame MS GENERATION"), per
+// keypad code pushed ("key MS CODE"), per other key code pushed ("typed MS CODE") and per
+// auto-repeat of the host left unused ("hostrepeat MS SCANCODE"), milliseconds from the start:
+// bench/held_arrow measures the scrolling rate from it, bench/typing_latency the time from a
+// typed key to the frame that shows it.
 constexpr const char* kFrameLogVariable = "TALVEN_FRAME_LOG";
 
 using Clock = std::chrono::steady_clock;
@@ -226,9 +227,9 @@ bool FrontEnd::open(std::string& error) {
 void FrontEnd::run() {
     while (!engine_.finished()) {
         // Events are waited for until the next frame is due, so that frames keep their pace.
-        const auto untilFrame = std::chrono::duration_cast<std::chrono::milliseconds>(
+        const auto untilFrame = std::chrono::ceil<std::chrono::milliseconds>(
             lastFrame_ + kFrameInterval - Clock::now());
-        const int waitMs = std::clamp(static_cast<int>(untilFrame.count()) + 1, 1, kEventWaitMs);
+        const int waitMs = std::clamp(static_cast<int>(untilFrame.count()), 0, kEventWaitMs);
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, waitMs) != 0) {
             handle(event);
@@ -238,7 +239,10 @@ void FrontEnd::run() {
         if (closePending_ && machine_.keyboard().push(keycode::kAltQ)) closePending_ = false;
         const auto now = Clock::now();
         if (now - lastFrame_ >= kFrameInterval) {
-            lastFrame_ = now;
+            // Frames keep to the interval's cadence: a late wake-up does not put the later ones
+            // back. After a stall (a long command) the cadence starts again from now.
+            lastFrame_ += kFrameInterval;
+            if (now - lastFrame_ >= kFrameInterval) lastFrame_ = now;
             if (!haveFrame_ || machine_.video().generation() != shownGeneration_) takeFrame();
             // The next step of a held key, to be drawn by the next frame.
             repeatHeldKey(now);
@@ -319,6 +323,7 @@ void FrontEnd::keyDown(const SDL_KeyboardEvent& key) {
     } else {
         // As on a PC, only the key pressed last repeats.
         held_.reset();
+        logLine("typed", *code);
         keyboard.push(*code);
     }
 }
