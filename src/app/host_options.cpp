@@ -101,7 +101,7 @@ std::string usageText() {
            "environment: TALVEN_DRIVES (L=DIR;L=DIR...), TALVEN_ADAPTER, TALVEN_EMS,\n"
            "TALVEN_CONVENTIONAL; options given on the command line take precedence.\n"
            "Under tnems, TALVEN_EMS_DRIVER names its EMS driver, which replaces the built-in one.\n"
-           "TALVEN_FRAME_LOG=FILE makes the window log each frame and keypad key (ms) to FILE.\n"
+           "TALVEN_FRAME_LOG=FILE makes the window log each frame and key (ms) to FILE.\n"
            "In the window, F11 toggles full screen and Ctrl-Pause is Ctrl-Break.\n";
 }
 
