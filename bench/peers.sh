@@ -44,6 +44,8 @@ if [ -z "$convert_bin" ]; then
     convert_bin=$build/talven-convert
 fi
 [ -x "$convert_bin" ] || { echo "peers.sh: no talven-convert at $convert_bin" >&2; exit 1; }
+# The work happens in the work folder: a path given relative to here must still find it.
+convert_bin=$(realpath "$convert_bin")
 
 # ImageMagick 7 is "magick"; Debian's 6 is "convert" (not any stand-in on the PATH before it).
 if command -v magick >/dev/null 2>&1; then
