@@ -41,35 +41,17 @@ if [ -z "$bench_bin" ]; then
     bench_bin=$build/bench/talven_bench
 fi
 [ -x "$bench_bin" ] || { echo "alter_peers.sh: no talven_bench at $bench_bin" >&2; exit 1; }
+# The work happens in the work folder: a path given relative to here must still find it.
+bench_bin=$(realpath "$bench_bin")
 
-# ImageMagick 7 is "magick"; Debian's 6 is "convert" (not any stand-in on the PATH before it).
-if command -v magick >/dev/null 2>&1; then
-    im=$(command -v magick)
-elif [ -x /usr/bin/convert ]; then
-    im=/usr/bin/convert
-else
-    echo "alter_peers.sh: ImageMagick is needed" >&2
-    exit 1
-fi
+source "$root/bench/peer_common.sh"
+find_magick
+[ -n "$im" ] || { echo "alter_peers.sh: ImageMagick is needed" >&2; exit 1; }
 command -v python3 >/dev/null 2>&1 || { echo "alter_peers.sh: python3 is needed to make the page" >&2; exit 1; }
 
 mkdir -p "$work"
 cd "$work"
-# Limits large enough to keep the page in memory (Debian's default policy sends a picture this
-# size to a disk cache and makes every operation many times slower), and wide enough for the
-# doubled page (16384 pels is past the default width limit).
-mkdir -p policy
-cat >policy/policy.xml <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="4GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="1GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-</policymap>
-POLICY
-export MAGICK_CONFIGURE_PATH=$work/policy
+use_magick_limits
 
 # The page: blocks of text-like strokes, a halftone band, thick and thin lines, all without
 # symmetry, so that no operation meets a picture it could skip.
@@ -95,22 +77,6 @@ with open("page.pbm", "wb") as out:
     out.write(page)
 PY
 fi
-
-# The median wall time of `runs` runs of a shell command, after one warm-up, in seconds.
-median_time() {
-    local command=$1 i start end
-    local times=()
-    eval "$command" >/dev/null 2>&1 || return 1
-    for ((i = 0; i < runs; ++i)); do
-        start=$(date +%s%N)
-        eval "$command" >/dev/null 2>&1 || return 1
-        end=$(date +%s%N)
-        times+=($((end - start)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END {
-        m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-        printf "%.4f", m / 1e9 }'
-}
 
 # Our kernels: real time per iteration in seconds, by benchmark name.
 "$bench_bin" --benchmark_filter='^BM_Alter' --benchmark_format=csv 2>/dev/null |
@@ -140,14 +106,14 @@ table=(
     "Depos|-morphology Dilate Square:1|DEPOS (morphology Dilate)"
 )
 
-t_base=$(median_time "'$im' page.pbm out.pbm") || t_base="failed"
+t_base=$(median_time "'$im' page.pbm out.pbm" 4) || t_base="failed"
 echo "page: 8192 x 3200, $(stat -c %s page.pbm) bytes of PBM; convert: median of $runs runs;"
 echo "ours: talven_bench real time per whole-page run (seconds)"
 printf '%-32s %10s %10s %10s %8s\n' "alteration" "convert" "less r/w" "ours" "ratio"
 printf '%-32s %10s %10s %10s %8s\n' "read and write only" "$t_base" "-" "-" "-"
 for entry in "${table[@]}"; do
     IFS='|' read -r kernel operation title <<<"$entry"
-    t_im=$(median_time "'$im' page.pbm $operation out.pbm") || t_im="failed"
+    t_im=$(median_time "'$im' page.pbm $operation out.pbm" 4) || t_im="failed"
     t_ours=$(ours_for "$kernel")
     net="-"
     ratio="-"

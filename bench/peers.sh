@@ -47,14 +47,8 @@ fi
 # The work happens in the work folder: a path given relative to here must still find it.
 convert_bin=$(realpath "$convert_bin")
 
-# ImageMagick 7 is "magick"; Debian's 6 is "convert" (not any stand-in on the PATH before it).
-if command -v magick >/dev/null 2>&1; then
-    im=$(command -v magick)
-elif [ -x /usr/bin/convert ]; then
-    im=/usr/bin/convert
-else
-    im=""
-fi
+source "$root/bench/peer_common.sh"
+find_magick
 have() { command -v "$1" >/dev/null 2>&1; }
 for tool in pbmtext pgmramp pamditherbw pbmmake pnmpaste; do
     have "$tool" || { echo "peers.sh: $tool (netpbm) is needed to make the page" >&2; exit 1; }
@@ -63,16 +57,7 @@ done
 
 mkdir -p "$work"
 cd "$work"
-mkdir -p policy
-cat >policy/policy.xml <<'EOF'
-<policymap>
-  <policy domain="resource" name="memory" value="4GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="1GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-EOF
-export MAGICK_CONFIGURE_PATH=$work/policy
+use_magick_limits
 
 # ---------------------------------------------------------------- the page
 if [ ! -s page.pbm ]; then
@@ -119,22 +104,6 @@ formats=(
 
 notes=()
 note() { notes+=("$1"); }
-
-# The median wall time of `runs` runs of a shell command, after one warm-up, in seconds.
-median_time() {
-    local command=$1 i start end
-    local times=()
-    eval "$command" >/dev/null 2>&1 || return 1
-    for ((i = 0; i < runs; ++i)); do
-        start=$(date +%s%N)
-        eval "$command" >/dev/null 2>&1 || return 1
-        end=$(date +%s%N)
-        times+=($((end - start)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END {
-        m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-        printf "%.3f", m / 1e9 }'
-}
 
 # One table row: the step, then the three commands ("" where the tool lacks it).
 row() {
