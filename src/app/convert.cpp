@@ -397,9 +397,9 @@ private:
     bool raw_ = false;
 };
 
-// libpng reports errors by a long jump. Everything the jump could skip lives outside this
-// record's functions; between libpng calls only plain data is touched.
-struct PngReading {
+// libpng reports errors by a long jump, reading and writing alike. Everything the jump could
+// skip lives outside this record's functions; between libpng calls only plain data is touched.
+struct PngSession {
     std::FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -407,14 +407,14 @@ struct PngReading {
 };
 
 void pngError(png_structp png, png_const_charp text) {
-    auto* reading = static_cast<PngReading*>(png_get_error_ptr(png));
-    std::snprintf(reading->message, sizeof reading->message, "%s", text);
+    auto* session = static_cast<PngSession*>(png_get_error_ptr(png));
+    std::snprintf(session->message, sizeof session->message, "%s", text);
     png_longjmp(png, 1);
 }
 void pngWarning(png_structp, png_const_charp) {}
 
 // Opens a PNG and sets it up to deliver 8-bit grey rows, colour and transparency dropped.
-bool pngBegin(PngReading& r, png_uint_32& width, png_uint_32& height, int& passes) {
+bool pngBegin(PngSession& r, png_uint_32& width, png_uint_32& height, int& passes) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_init_io(r.png, r.file);
     png_read_info(r.png, r.info);
@@ -435,7 +435,7 @@ bool pngBegin(PngReading& r, png_uint_32& width, png_uint_32& height, int& passe
     return png_get_rowbytes(r.png, r.info) == width;
 }
 
-bool pngRow(PngReading& r, png_bytep row) {
+bool pngRow(PngSession& r, png_bytep row) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_read_row(r.png, row, nullptr);
     return true;
@@ -624,7 +624,7 @@ private:
     }
 
     bool readPng(std::string& error) {
-        PngReading r;
+        PngSession r;
         r.file = std::fopen(options_.input.c_str(), "rb");
         if (r.file == nullptr) {
             error = hostError(options_.input);
@@ -633,7 +633,7 @@ private:
         r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, pngError, pngWarning);
         r.info = r.png != nullptr ? png_create_info_struct(r.png) : nullptr;
         struct Release {
-            PngReading& r;
+            PngSession& r;
             ~Release() {
                 if (r.png != nullptr) png_destroy_read_struct(&r.png, &r.info, nullptr);
                 std::fclose(r.file);
@@ -833,21 +833,7 @@ private:
     int pelWidth_ = 0;
 };
 
-// libpng's writer with the same care for its long jump as the reader.
-struct PngWriting {
-    std::FILE* file = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    char message[200] = {};
-};
-
-void pngWriteError(png_structp png, png_const_charp text) {
-    auto* writing = static_cast<PngWriting*>(png_get_error_ptr(png));
-    std::snprintf(writing->message, sizeof writing->message, "%s", text);
-    png_longjmp(png, 1);
-}
-
-bool pngWriteBegin(PngWriting& w, int width, int height) {
+bool pngWriteBegin(PngSession& w, int width, int height) {
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_init_io(w.png, w.file);
     // One bit of grey per pel: 1 is white, as a set page bit.
@@ -858,13 +844,13 @@ bool pngWriteBegin(PngWriting& w, int width, int height) {
     return true;
 }
 
-bool pngWriteRow(PngWriting& w, png_bytep row) {
+bool pngWriteRow(PngSession& w, png_bytep row) {
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_write_row(w.png, row);
     return true;
 }
 
-bool pngWriteEnd(PngWriting& w) {
+bool pngWriteEnd(PngSession& w) {
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_write_end(w.png, nullptr);
     return true;
@@ -872,16 +858,16 @@ bool pngWriteEnd(PngWriting& w) {
 
 bool Conversion::writePngFile(std::string& error) {
     const fs::path made = scratch_.path() / "host.png";
-    PngWriting w;
+    PngSession w;
     w.file = std::fopen(made.c_str(), "wb");
     if (w.file == nullptr) {
         error = hostError(made);
         return false;
     }
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, pngWriteError, pngWarning);
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, pngError, pngWarning);
     w.info = w.png != nullptr ? png_create_info_struct(w.png) : nullptr;
     struct Release {
-        PngWriting& w;
+        PngSession& w;
         ~Release() {
             if (w.png != nullptr) png_destroy_write_struct(&w.png, &w.info);
             if (w.file != nullptr) std::fclose(w.file);

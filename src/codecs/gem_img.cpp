@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codecs/coding/gem_runs.h"
+#include "codecs/contract/coded_rows.h"
 #include "codecs/contract/decode_loop.h"
 #include "codecs/contract/fetch_rows.h"
 #include "codecs/contract/io_buffer.h"
@@ -151,31 +152,12 @@ bool gemWriteHeader(System& system) {
 }
 
 bool gemWriteBody(System& system) {
-    const std::span<std::uint8_t> io = ioBuffer(system);
-    const std::size_t rowBytes = system.codec.fileRowBytes;
-    if (rowBytes == 0) return true;
-    const std::size_t bound = coding::gemRowBound(rowBytes);
-    if (kStagingStart + bound > io.size()) return false;
-    std::size_t out = kStagingStart;
-    auto flush = [&] {
-        const bool ok = out == kStagingStart ||
-                        writeBlock(system, io.subspan(kStagingStart, out - kStagingStart));
-        out = kStagingStart;
-        return ok;
-    };
-    while (const std::optional<std::uint16_t> count = fetchRows(system)) {
-        for (std::size_t at = 0; at + rowBytes <= *count; at += rowBytes) {
-            // Each row is coded on its own, in the file's sense; the fetched row is not needed
-            // again, so it is inverted where it lies.
-            const std::span<std::uint8_t> row = io.subspan(at, rowBytes);
-            for (std::uint8_t& b : row) b = static_cast<std::uint8_t>(~b);
-            if (out + bound > io.size() && !flush()) return false;
-            out += coding::encodeGemRow(row, io.subspan(out)).value_or(0);
-            if (out >= kStagingFlushAt && !flush()) return false;
-        }
-        if (!flush()) return false;
-    }
-    return true;
+    return writeCodedRows(system, coding::gemRowBound(system.codec.fileRowBytes),
+                          [](std::span<std::uint8_t> row, std::span<std::uint8_t> out) {
+                              // Rows are coded in the file's sense, turned where they lie.
+                              for (std::uint8_t& b : row) b = static_cast<std::uint8_t>(~b);
+                              return coding::encodeGemRow(row, out);
+                          });
 }
 
 }  // namespace talven

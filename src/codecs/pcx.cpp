@@ -5,6 +5,7 @@
 #include <span>
 
 #include "codecs/coding/pcx_runs.h"
+#include "codecs/contract/coded_rows.h"
 #include "codecs/contract/decode_loop.h"
 #include "codecs/contract/fetch_rows.h"
 #include "codecs/contract/io_buffer.h"
@@ -172,28 +173,10 @@ bool pcxWriteHeader(System& system) {
 }
 
 bool pcxWriteBody(System& system) {
-    const std::span<std::uint8_t> io = ioBuffer(system);
-    const std::size_t rowBytes = system.codec.fileRowBytes;
-    if (rowBytes == 0) return true;
-    if (kStagingStart + coding::pcxRowBound(rowBytes) > io.size()) return false;
-    std::size_t out = kStagingStart;
-    auto flush = [&] {
-        const bool ok = out == kStagingStart ||
-                        writeBlock(system, io.subspan(kStagingStart, out - kStagingStart));
-        out = kStagingStart;
-        return ok;
-    };
-    while (const std::optional<std::uint16_t> count = fetchRows(system)) {
-        // Each row is coded on its own: no run crosses a row's end.
-        for (std::size_t row = 0; row + rowBytes <= *count; row += rowBytes) {
-            if (out + coding::pcxRowBound(rowBytes) > io.size() && !flush()) return false;
-            const auto coded = coding::encodePcxRow(io.subspan(row, rowBytes), io.subspan(out));
-            out += coded.value_or(0);
-            if (out >= kStagingFlushAt && !flush()) return false;
-        }
-        if (!flush()) return false;
-    }
-    return true;
+    return writeCodedRows(system, coding::pcxRowBound(system.codec.fileRowBytes),
+                          [](std::span<std::uint8_t> row, std::span<std::uint8_t> out) {
+                              return coding::encodePcxRow(row, out);
+                          });
 }
 
 }  // namespace talven

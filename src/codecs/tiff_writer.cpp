@@ -2,6 +2,7 @@
 #include <array>
 
 #include "codecs/coding/packbits.h"
+#include "codecs/contract/coded_rows.h"
 #include "codecs/contract/fetch_rows.h"
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/transfer_window.h"
@@ -124,29 +125,10 @@ bool recordStripBytes(System& system) {
 
 // Each row packed on its own, staged behind the fetched rows and written out in blocks.
 bool writePackBitsRows(System& system) {
-    const std::span<std::uint8_t> io = ioBuffer(system);
-    const std::size_t rowBytes = system.codec.fileRowBytes;
-    if (rowBytes == 0) return true;
-    const std::size_t bound = coding::packBitsRowBound(rowBytes);
-    if (kStagingStart + bound > io.size()) return false;
-    std::size_t out = kStagingStart;
-    auto flush = [&] {
-        const bool ok = out == kStagingStart ||
-                        writeBlock(system, io.subspan(kStagingStart, out - kStagingStart));
-        out = kStagingStart;
-        return ok;
-    };
-    while (const std::optional<std::uint16_t> count = fetchRows(system)) {
-        for (std::size_t row = 0; row + rowBytes <= *count; row += rowBytes) {
-            if (out + bound > io.size() && !flush()) return false;
-            const auto packed =
-                coding::encodePackBitsRow(io.subspan(row, rowBytes), io.subspan(out));
-            out += packed.value_or(0);
-            if (out >= kStagingFlushAt && !flush()) return false;
-        }
-        if (!flush()) return false;
-    }
-    return true;
+    return writeCodedRows(system, coding::packBitsRowBound(system.codec.fileRowBytes),
+                          [](std::span<std::uint8_t> row, std::span<std::uint8_t> out) {
+                              return coding::encodePackBitsRow(row, out);
+                          });
 }
 
 }  // namespace

@@ -301,24 +301,6 @@ void pageUp(System& system) {
 
 // ---- Keys.
 
-// The next key, and whether the mouse made it (the menu loop reads the same way).
-KeyEvent nextKey(System& system, bool& fromMouse) {
-    for (;;) {
-        const std::uint64_t seen = inputGeneration(system);
-        if (auto e = pollKeyboard(system)) {
-            fromMouse = false;
-            return *e;
-        }
-        if (system.start.mousePresent) {
-            if (auto e = pollMouse(system)) {
-                fromMouse = true;
-                return *e;
-            }
-        }
-        waitForInput(system, seen);
-    }
-}
-
 // Edits the path line. Enter: the path is split and the list must be built again. Esc: the
 // path is split all the same, so that a new drive or directory stays, and the browser ends.
 Step editPathLine(System& system) {
@@ -396,7 +378,7 @@ Step browseList(System& system) {
     b.mouseSteps = 0;
     for (;;) {
         bool fromMouse = false;
-        const KeyEvent e = nextKey(system, fromMouse);
+        const KeyEvent e = readKeyWithSource(system, fromMouse);
         if (fromMouse && (e.index == key::kUp || e.index == key::kDown)) {
             if (++b.mouseSteps < kMouseStepsPerMove) continue;
             b.mouseSteps = 0;

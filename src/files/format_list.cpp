@@ -7,6 +7,7 @@
 #include "display/refresh.h"
 #include "files/file_commands.h"
 #include "ui/keys.h"
+#include "ui/list_picker.h"
 #include "ui/text_output.h"
 
 namespace talven {
@@ -54,24 +55,6 @@ bool isMotionKey(std::uint16_t index) {
     return index == key::kLeft || index == key::kRight || index == key::kUp || index == key::kDown;
 }
 
-// The next key, and whether the mouse made it: the keyboard and the keystroke stream first.
-KeyEvent nextKey(System& system, bool& fromMouse) {
-    for (;;) {
-        const std::uint64_t seen = inputGeneration(system);
-        if (auto e = pollKeyboard(system)) {
-            fromMouse = false;
-            return *e;
-        }
-        if (system.start.mousePresent) {
-            if (auto e = pollMouse(system)) {
-                fromMouse = true;
-                return *e;
-            }
-        }
-        waitForInput(system, seen);
-    }
-}
-
 class FormatList {
 public:
     FormatList(System& system, FileCommand command)
@@ -85,7 +68,7 @@ public:
         int motionEvents = 0;
         for (;;) {
             bool fromMouse = false;
-            const KeyEvent e = nextKey(system_, fromMouse);
+            const KeyEvent e = readKeyWithSource(system_, fromMouse);
             if (e.index == key::kEsc) return std::nullopt;
             if (e.index == key::kEnter) {
                 remembered() = static_cast<std::uint8_t>(position_);
@@ -234,21 +217,7 @@ std::optional<std::size_t> pickFormat(System& system, FileCommand command) {
 }
 
 int normaliseFormatPosition(int column, int row, int count) {
-    if (count <= 0) return 0;
-    if (row < 0) {
-        row = kFormatRows - 1;
-        --column;
-    } else if (row >= kFormatRows) {
-        row = 0;
-        ++column;
-    }
-    if (column >= kFormatColumns) {
-        column = 0;
-    } else if (column < 0) {
-        column = kFormatColumns - 1;
-    }
-    // A place past the end walks back row by row, into the previous column when it must.
-    return std::min(column * kFormatRows + row, count - 1);
+    return normaliseGridPlace(column, row, count, kFormatRows, kFormatColumns);
 }
 
 }  // namespace talven

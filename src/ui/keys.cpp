@@ -296,6 +296,23 @@ std::optional<KeyEvent> pollMouse(System& system) {
     return readFrom(system, Sources{false, true, false}, false);
 }
 
+KeyEvent readKeyWithSource(System& system, bool& fromMouse) {
+    for (;;) {
+        const std::uint64_t seen = inputGeneration(system);
+        if (auto e = pollKeyboard(system)) {
+            fromMouse = false;
+            return *e;
+        }
+        if (system.start.mousePresent) {
+            if (auto e = pollMouse(system)) {
+                fromMouse = true;
+                return *e;
+            }
+        }
+        waitForInput(system, seen);
+    }
+}
+
 std::uint16_t waitKeyOrTimeout(System& system) {
     platform::Machine& m = system.machine;
     const int target = (m.clock().timeOfDay().seconds + 2) % 60;

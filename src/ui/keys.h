@@ -89,6 +89,9 @@ void stopStream(System& system);
 KeyEvent readKey(System& system);
 std::optional<KeyEvent> pollKeyboard(System& system);
 std::optional<KeyEvent> pollMouse(System& system);
+// The next key as the menu loop and the lists read it: the keyboard and the keystroke stream
+// first, then the mouse when there is one; `fromMouse` tells which gave it.
+KeyEvent readKeyWithSource(System& system, bool& fromMouse);
 // A key code, or 0 after one to two seconds without a key.
 std::uint16_t waitKeyOrTimeout(System& system);
 void flushMouse(System& system);

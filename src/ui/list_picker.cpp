@@ -184,22 +184,26 @@ private:
 
 }  // namespace
 
-int normalisePick(int column, int row, int count) {
+int normaliseGridPlace(int column, int row, int count, int rows, int columns) {
     if (count <= 0) return 0;
     if (row < 0) {
-        row = kPickRows - 1;
+        row = rows - 1;
         --column;
-    } else if (row >= kPickRows) {
+    } else if (row >= rows) {
         row = 0;
         ++column;
     }
-    if (column >= kPickColumns) {
+    if (column >= columns) {
         column = 0;
     } else if (column < 0) {
-        column = kPickColumns - 1;
+        column = columns - 1;
     }
     // A place past the end walks back row by row, into the previous column when it must.
-    return std::min(column * kPickRows + row, count - 1);
+    return std::min(column * rows + row, count - 1);
+}
+
+int normalisePick(int column, int row, int count) {
+    return normaliseGridPlace(column, row, count, kPickRows, kPickColumns);
 }
 
 std::optional<int> pickEntry(System& system, ListKind kind) {

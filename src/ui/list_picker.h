@@ -56,5 +56,8 @@ void pickFromList(System& system, ListKind kind, const PickAction& action);
 // row of the next, columns wrap around, and a place past the list's end backs up to the last
 // entry before it.
 int normalisePick(int column, int row, int count);
+// The same rule for any grid of `rows` rows and `columns` columns, filled column by column
+// (the format list uses it too).
+int normaliseGridPlace(int column, int row, int count, int rows, int columns);
 
 }  // namespace talven

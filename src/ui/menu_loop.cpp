@@ -108,20 +108,11 @@ void runMenu(System& system, const MenuNode& node, int index) {
         showLevel(system, node, index, markerX);
         int selected = -1;
         while (selected < 0) {
-            const std::uint64_t seen = inputGeneration(system);
-            std::optional<KeyEvent> e = pollKeyboard(system);
             bool fromMouse = false;
-            if (!e && system.start.mousePresent) {
-                e = pollMouse(system);
-                fromMouse = e.has_value();
-            }
-            if (!e) {
-                waitForInput(system, seen);
-                continue;
-            }
-            if (fromMouse && (e->index == key::kLeft || e->index == key::kRight)) {
+            const KeyEvent e = readKeyWithSource(system, fromMouse);
+            if (fromMouse && (e.index == key::kLeft || e.index == key::kRight)) {
                 // Sixteen motion events of 4 pels move the highlight by one item.
-                const int direction = e->index == key::kRight ? 1 : -1;
+                const int direction = e.index == key::kRight ? 1 : -1;
                 markerX += 4 * direction;
                 if (markerX % 64 == 0) {
                     index = (index + direction + count) % count;
@@ -134,7 +125,7 @@ void runMenu(System& system, const MenuNode& node, int index) {
                 }
                 continue;
             }
-            switch (e->index) {
+            switch (e.index) {
                 case key::kLeft:
                     index = (index + count - 1) % count;
                     markerX = 64 * index;
@@ -158,7 +149,7 @@ void runMenu(System& system, const MenuNode& node, int index) {
                 case key::kF10:
                     abortToView();
                 default: {
-                    const auto c = static_cast<char>(std::toupper(e->character()));
+                    const auto c = static_cast<char>(std::toupper(e.character()));
                     if (!std::isalnum(static_cast<unsigned char>(c))) break;
                     for (int i = 0; i < count; ++i) {
                         const std::string_view name = itemName(node, i);
