@@ -2,77 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/system.h"
-#include "display/display_setup.h"
-#include "support/test_system.h"
+#include "support/screen_script.h"
 
 namespace talven {
 namespace {
 
-using test::NothingToRead;
-using test::TestSystem;
+using namespace test::bios;
+using test::boxLine;
+using test::padded;
 
-constexpr std::uint16_t kEnter = 0x1C0D;
-constexpr std::uint16_t kEsc = 0x011B;
-constexpr std::uint16_t kLeft = 0x4B00;
-constexpr std::uint16_t kRight = 0x4D00;
-constexpr std::uint16_t kUp = 0x4800;
-constexpr std::uint16_t kDown = 0x5000;
-constexpr std::uint16_t kHome = 0x4700;
-constexpr std::uint16_t kEnd = 0x4F00;
-constexpr std::uint16_t kPgUp = 0x4900;
-constexpr std::uint16_t kPgDn = 0x5100;
 constexpr std::uint16_t kM = 0x324D;
 constexpr std::uint16_t kLowerM = 0x326D;
 constexpr std::uint16_t kLowerT = 0x1474;
 constexpr std::uint16_t kQ = 0x1051;
 constexpr std::uint16_t kDigit1 = 0x0231;
 
-struct Traced {
-    int x;
-    int y;
-    std::string text;
-};
-
-// A format list on a VGA screen (mode 12h: the 14-row menu font) or a CGA one (mode 6: the
-// 8-row font), recording every text it draws. Keys and mouse motion are played one per wait of
-// the system, in order.
-struct ListBench {
-    TestSystem t;
-    std::vector<Traced> trace;
-    std::deque<std::function<void(platform::Machine&)>> script;
-    int lineHeight = 14;
-
-    explicit ListBench(std::uint8_t mode = 0x12) : lineHeight(mode <= 6 ? 8 : 14) {
-        startUpDisplay(t.system(), mode);
+// A format list on a VGA screen or a CGA one, with a mouse, its texts recorded and its input
+// scripted.
+struct ListBench : test::ScreenScript {
+    explicit ListBench(std::uint8_t mode = 0x12) : ScreenScript(mode) {
         t.system().start.mousePresent = true;
-        t.machine().setScreenTextTrace([this](int x, int y, std::span<const std::uint8_t> text) {
-            trace.push_back({x, y, std::string(text.begin(), text.end())});
-        });
-        t.machine().input().setIdleHook([this](std::uint64_t) {
-            if (script.empty()) throw NothingToRead{};
-            auto step = std::move(script.front());
-            script.pop_front();
-            step(t.machine());
-        });
-    }
-    System& system() { return t.system(); }
-
-    void keys(const std::vector<std::uint16_t>& codes) {
-        for (std::uint16_t code : codes) {
-            script.push_back([code](platform::Machine& m) { m.keyboard().push(code); });
-        }
-    }
-    void motion(int horizontal, int vertical, int events) {
-        for (int i = 0; i < events; ++i) {
-            script.push_back(
-                [=](platform::Machine& m) { m.mouse().addMotion(horizontal, vertical); });
-        }
     }
     // The label of the choice the list returns after the keys given so far and Enter.
     std::string choose(FileCommand command) {
@@ -83,25 +36,8 @@ struct ListBench {
         return std::string(formatList()[*chosen].label);
     }
     // The descriptions drawn on the description line, in order.
-    std::vector<std::string> descriptions() const {
-        std::vector<std::string> shown;
-        for (const Traced& line : trace) {
-            if (line.x == 48 && line.y == 5 * lineHeight) {
-                shown.push_back(line.text.substr(0, line.text.find_last_not_of(' ') + 1));
-            }
-        }
-        return shown;
-    }
+    std::vector<std::string> descriptions() const { return textsAt(48, 5 * lineHeight); }
 };
-
-std::string padded(std::string text, std::size_t cells) {
-    text.resize(cells, ' ');
-    return text;
-}
-
-std::string boxLine(const std::string& text, std::size_t width) {
-    return "\xBA " + padded(text, width + 1) + "\xBA";
-}
 
 // A grid line: labels at cells 1, 15, 29 and 43.
 std::string gridLine(const std::vector<std::string>& labels) {
@@ -232,7 +168,7 @@ TEST(FormatList, MCyclesThroughTheMChoicesAndWraps) {
     EXPECT_EQ(bench.descriptions(), shown);
     // Each move takes the old highlight off (inverting it again) and puts the new one on.
     std::vector<std::pair<int, int>> highlights;
-    for (const Traced& line : bench.trace) {
+    for (const test::TracedText& line : bench.trace) {
         if (line.text == std::string(13, '\xDB')) highlights.emplace_back(line.x, line.y);
     }
     const int lh = bench.lineHeight;

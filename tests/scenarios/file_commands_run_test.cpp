@@ -17,9 +17,7 @@
 namespace talven {
 namespace {
 
-using app::Engine;
 using test::drawnSince;
-using test::scenarioConfig;
 using test::ScenarioDir;
 
 constexpr std::uint16_t kEnter = 0x1C0D;
@@ -27,7 +25,6 @@ constexpr std::uint16_t kEsc = 0x011B;
 constexpr std::uint16_t kF2 = 0x3C00;
 constexpr std::uint16_t kF9 = 0x4300;
 constexpr std::uint16_t kF10 = 0x4400;
-constexpr std::uint16_t kAltQ = 0x1000;
 
 constexpr int kPictureBytes = 8;  // 64 pels
 constexpr int kPictureRows = 6;
@@ -64,10 +61,10 @@ void writePcx(const ScenarioDir& dir, const std::string& name, const Rows& rows)
 }
 
 // The program on drive C; at its exit the top left of the page is recorded.
-class FileRun {
+class FileRun : public test::ScenarioRun {
 public:
-    explicit FileRun(const ScenarioDir& dir) : engine_(scenarioConfig(dir)) {
-        engine_.setBeforeExit([this](System& s) {
+    explicit FileRun(const ScenarioDir& dir) : ScenarioRun(dir) {
+        engine().setBeforeExit([this](System& s) {
             PageStore& page = s.page;
             for (int r = 0; r < kPictureRows + 1; ++r) {
                 page.primaryBand = static_cast<std::int16_t>(r / page.rowsPerBand());
@@ -79,23 +76,10 @@ public:
             }
             pageRows_ = s.page.pageRows;
         });
-        engine_.start();
-        EXPECT_TRUE(engine_.runToIdle());
+        start();
     }
     ~FileRun() {
-        if (!engine_.finished()) finish();
-    }
-    std::size_t type(std::string_view keys) {
-        const std::size_t mark = engine_.textLog().size();
-        engine_.type(keys);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        return mark;
-    }
-    std::size_t press(std::uint16_t code) {
-        const std::size_t mark = engine_.textLog().size();
-        engine_.press(code);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        return mark;
+        if (!engine().finished()) finish();
     }
     // A picked format (by its first letter) and a file name typed in the browser.
     std::size_t pickFormatAndFile(std::string_view letter, std::string_view name) {
@@ -106,14 +90,12 @@ public:
         return mark;
     }
     bool drawn(std::size_t from, const std::string& part) const {
-        return drawnSince(engine_, from, part);
+        return drawnSince(engine(), from, part);
     }
     // Leaves from view mode with Alt-Q.
     void finish() {
-        engine_.setExitWhenIdle(true);
-        engine_.press(kAltQ);
-        EXPECT_EQ(engine_.waitForExit(), 0) << engine_.failure();
-        EXPECT_EQ(engine_.failure(), "");
+        EXPECT_EQ(quit(), 0) << engine().failure();
+        EXPECT_EQ(engine().failure(), "");
     }
     // The top left of the page at exit: the picture's rows, each with the byte after it, and
     // the row below.
@@ -121,7 +103,6 @@ public:
     int pageRows() const { return pageRows_; }
 
 private:
-    Engine engine_;
     std::vector<std::string> pageTop_;
     int pageRows_ = 0;
 };

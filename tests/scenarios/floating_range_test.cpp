@@ -15,10 +15,7 @@
 namespace talven {
 namespace {
 
-using app::Engine;
 using test::drawnSince;
-using test::scenarioConfig;
-using test::ScenarioDir;
 
 constexpr std::uint16_t kEnter = 0x1C0D;
 constexpr std::uint16_t kLeft = 0x4B00;
@@ -27,56 +24,30 @@ constexpr std::uint16_t kUp = 0x4800;
 constexpr std::uint16_t kDown = 0x5000;
 constexpr std::uint16_t kHome = 0x4700;
 constexpr std::uint16_t kDel = 0x5300;
-constexpr std::uint16_t kAltQ = 0x1000;
 constexpr char kFirstCorner[] = "Move the pointer to the upper left corner";
 constexpr char kSecondCorner[] = "Move the pointer to the lower right corner";
 constexpr int kRows = 128;  // the page rows looked at, all in band 0 of a 1024-pel page
 
-class FloatingRun {
+class FloatingRun : public test::ScenarioRun {
 public:
-    FloatingRun() : engine_(scenarioConfig(dir_)) {
-        engine_.setBeforeExit([this](System& s) {
+    FloatingRun() {
+        engine().setBeforeExit([this](System& s) {
             PageStore& page = s.page;
             rowBytes_ = page.rowBytes();
             page.primaryBand = 0;
             const std::uint8_t* band = page.mapPrimary();
             top_.assign(band, band + kRows * page.rowBytes());
         });
-        engine_.start();
-        EXPECT_TRUE(engine_.runToIdle());
+        start();
     }
     ~FloatingRun() {
-        if (!engine_.finished()) finish();
+        if (!engine().finished()) finish();
     }
-    void finish() {
-        engine_.setExitWhenIdle(true);
-        engine_.press(kAltQ);
-        engine_.waitForExit();
-    }
-    std::size_t type(std::string_view keys) {
-        const std::size_t mark = engine_.textLog().size();
-        engine_.type(keys);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        return mark;
-    }
-    // Each key on its own, so that none is read as a repeat of the one before.
-    std::size_t press(std::initializer_list<std::uint16_t> codes, int times = 1) {
-        const std::size_t mark = engine_.textLog().size();
-        for (int i = 0; i < times; ++i) {
-            for (const std::uint16_t code : codes) {
-                engine_.press(code);
-                EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-            }
-        }
-        return mark;
-    }
-    Engine& engine() { return engine_; }
+    void finish() { quit(); }
     int rowBytes() const { return rowBytes_; }
     const std::vector<std::uint8_t>& top() const { return top_; }
 
 private:
-    ScenarioDir dir_;
-    Engine engine_;
     int rowBytes_ = 0;
     std::vector<std::uint8_t> top_;
 };

@@ -13,17 +13,13 @@
 namespace talven {
 namespace {
 
-using app::Engine;
 using test::drawnSince;
-using test::scenarioConfig;
-using test::ScenarioDir;
 
 constexpr std::uint16_t kEsc = 0x011B;
 constexpr std::uint16_t kEnter = 0x1C0D;
 constexpr std::uint16_t kRight = 0x4D00;
 constexpr std::uint16_t kUp = 0x4800;
 constexpr std::uint16_t kEnd = 0x4F00;
-constexpr std::uint16_t kAltQ = 0x1000;
 constexpr char kImageTitle[] = "IMAGE ALTERATION";
 constexpr char kFillTitle[] = "COLOR FILL PATTERN";
 constexpr char kFirstCorner[] = "Move the pointer to the upper left corner";
@@ -31,36 +27,14 @@ constexpr char kFirstCorner[] = "Move the pointer to the upper left corner";
 constexpr int kDescriptionX = 48;
 constexpr int kDescriptionY = 5 * 14;
 
-class PickerRun {
+class PickerRun : public test::ScenarioRun {
 public:
-    PickerRun() : engine_(scenarioConfig(dir_)) {
-        engine_.start();
-        EXPECT_TRUE(engine_.runToIdle());
-    }
-    ~PickerRun() {
-        engine_.setExitWhenIdle(true);
-        engine_.press(kAltQ);
-        engine_.waitForExit();
-    }
-    Engine& engine() { return engine_; }
-    std::size_t type(std::string_view keys) {
-        const std::size_t mark = engine_.textLog().size();
-        engine_.type(keys);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        return mark;
-    }
-    std::size_t press(std::uint16_t code, int times = 1) {
-        const std::size_t mark = engine_.textLog().size();
-        for (int i = 0; i < times; ++i) {
-            engine_.press(code);
-            EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        }
-        return mark;
-    }
+    PickerRun() { start(); }
+    ~PickerRun() { quit(); }
     // The descriptions drawn from log entry `from` on, without their padding.
     std::vector<std::string> descriptions(std::size_t from) {
         std::vector<std::string> shown;
-        const auto log = engine_.textLog();
+        const auto log = engine().textLog();
         for (std::size_t i = from; i < log.size(); ++i) {
             if (log[i].x == kDescriptionX && log[i].y == kDescriptionY) {
                 shown.push_back(test::rtrim(log[i].text));
@@ -72,11 +46,7 @@ public:
         const auto shown = descriptions(0);
         return shown.empty() ? std::string() : shown.back();
     }
-    int highlighted() { return engine_.system().picker.pickIndex; }
-
-private:
-    ScenarioDir dir_;
-    Engine engine_;
+    int highlighted() { return system().picker.pickIndex; }
 };
 
 TEST(ListPickerRun, EndOnTheFullAlterationListIsWidenAndLettersStepThroughTheLNames) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -66,11 +67,14 @@ inline constexpr char kRootStrip[] =
 inline constexpr char kDrawStrip[] =
     "LINE    ELLIPSE BOX     FILL    POINT   TEXT    SHADE   WIDTH   APPLY   MANDEL";
 
-// The program on a temporary drive C. A test that reads the page at the exit sets the engine's
-// before-exit hook first, then calls start().
+// The program on a temporary drive C, or on one the test keeps (a second run reads what the
+// first saved). A test that reads the page at the exit sets the engine's before-exit hook
+// first, then calls start().
 class ScenarioRun {
 public:
-    explicit ScenarioRun(std::string tail = "") : engine_(scenarioConfig(dir_, std::move(tail))) {}
+    explicit ScenarioRun(std::string tail = "")
+        : ownDrive_(std::in_place), engine_(scenarioConfig(*ownDrive_, std::move(tail))) {}
+    explicit ScenarioRun(const ScenarioDir& drive) : engine_(scenarioConfig(drive)) {}
 
     // Starts the program and runs it until it waits for a key.
     void start() {
@@ -84,13 +88,16 @@ public:
         EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
         return mark;
     }
-    std::size_t press(std::uint16_t code) { return press({code}); }
-    // Each key on its own, so that no cursor key is read as a repeat.
-    std::size_t press(std::initializer_list<std::uint16_t> codes) {
+    std::size_t press(std::uint16_t code, int times = 1) { return press({code}, times); }
+    // Each key on its own, so that no cursor key is read as a repeat; the whole list `times`
+    // times.
+    std::size_t press(std::initializer_list<std::uint16_t> codes, int times = 1) {
         const std::size_t mark = engine_.textLog().size();
-        for (std::uint16_t code : codes) {
-            engine_.press(code);
-            EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
+        for (int i = 0; i < times; ++i) {
+            for (std::uint16_t code : codes) {
+                engine_.press(code);
+                EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
+            }
         }
         return mark;
     }
@@ -102,10 +109,11 @@ public:
     }
 
     app::Engine& engine() { return engine_; }
+    const app::Engine& engine() const { return engine_; }
     System& system() { return engine_.system(); }
 
 private:
-    ScenarioDir dir_;
+    std::optional<ScenarioDir> ownDrive_;
     app::Engine engine_;
 };
 

@@ -15,10 +15,7 @@
 namespace talven {
 namespace {
 
-using app::Engine;
 using test::drawnSince;
-using test::scenarioConfig;
-using test::ScenarioDir;
 
 constexpr std::uint16_t kEnter = 0x1C0D;
 constexpr std::uint16_t kRight = 0x4D00;
@@ -26,7 +23,6 @@ constexpr std::uint16_t kHome = 0x4700;
 constexpr std::uint16_t kEnd = 0x4F00;
 constexpr std::uint16_t kPgDn = 0x5100;
 constexpr std::uint16_t kF10 = 0x4400;
-constexpr std::uint16_t kAltQ = 0x1000;
 constexpr int kScreenLines = 480;  // VGA 640 × 480, the default display
 constexpr int kLineBytes = 80;
 
@@ -36,44 +32,25 @@ struct Window {
     bool operator==(const Window&) const = default;
 };
 
-class LimitsRun {
+class LimitsRun : public test::ScenarioRun {
 public:
-    LimitsRun() : engine_(scenarioConfig(dir_)) {
-        engine_.start();
-        EXPECT_TRUE(engine_.runToIdle());
-    }
-    ~LimitsRun() {
-        engine_.setExitWhenIdle(true);
-        engine_.press(kAltQ);
-        engine_.waitForExit();
-    }
-    Engine& engine() { return engine_; }
-    std::size_t type(std::string_view keys) {
-        const std::size_t mark = engine_.textLog().size();
-        engine_.type(keys);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        return mark;
-    }
+    LimitsRun() { start(); }
+    ~LimitsRun() { quit(); }
     // One key and all it leads to; the tones it made.
     std::string press(std::uint16_t code) {
-        engine_.machine().speaker().takeEvents();
-        engine_.press(code);
-        EXPECT_TRUE(engine_.runToIdle()) << engine_.failure();
-        return test::toneSequence(engine_.machine().speaker().takeEvents());
+        engine().machine().speaker().takeEvents();
+        ScenarioRun::press(code);
+        return test::toneSequence(engine().machine().speaker().takeEvents());
     }
     // The window's top row and left byte column, from the position the program keeps.
     Window window() {
-        const System& s = engine_.system();
+        const System& s = system();
         const long rowBytes = s.page.rowBytes();
         const long at = long{s.display.viewBand} * 32768 + s.display.viewOffset;
         return {at / rowBytes, at % rowBytes};
     }
-    long pageRows() { return engine_.system().page.pageRows; }
-    long rowBytes() { return engine_.system().page.rowBytes(); }
-
-private:
-    ScenarioDir dir_;
-    Engine engine_;
+    long pageRows() { return system().page.pageRows; }
+    long rowBytes() { return system().page.rowBytes(); }
 };
 
 TEST(ViewLimits, EndRightAndPgDnStopAtTheLastWindowOnPagesOf1024And8192Pels) {

@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "app/engine.h"
 #include "core/system.h"
+#include "scenarios/menu_screen.h"
 
 namespace talven {
 namespace {
 
 using app::Engine;
+using test::ScenarioDir;
 
 constexpr std::uint16_t kEsc = 0x011B;
 constexpr std::uint16_t kEnter = 0x1C0D;
@@ -23,24 +24,6 @@ constexpr std::uint16_t kF10 = 0x4400;
 constexpr std::uint16_t kAltQ = 0x1000;
 constexpr char kGreeting[] = "Press the \"/\" key to return to menu";
 constexpr char kRootStrip[] = "FILE    ENVIRN";
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("talven-view-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The program on a VGA (640 × 480) with a page of conventional memory, started and taken from
 // the root menu into view mode.
@@ -87,7 +70,7 @@ public:
     }
 
 private:
-    static platform::MachineConfig config(const TempDir& dir) {
+    static platform::MachineConfig config(const ScenarioDir& dir) {
         platform::MachineConfig c;
         c.dos.drives = {platform::DriveMapping{'C', dir.path()}};
         c.clock = platform::ClockMode::Virtual;
@@ -95,12 +78,12 @@ private:
         return c;
     }
 
-    TempDir dir_;
+    ScenarioDir dir_;
     Engine engine_;
 };
 
 TEST(ViewMode, GreetsBelowItsStartingLineAtTheLeftMargin) {
-    TempDir dir;
+    ScenarioDir dir;
     platform::MachineConfig c;
     c.dos.drives = {platform::DriveMapping{'C', dir.path()}};
     c.clock = platform::ClockMode::Virtual;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -10,48 +9,21 @@
 #include <vector>
 
 #include "core/system.h"
-#include "display/display_setup.h"
-#include "support/test_system.h"
+#include "support/screen_script.h"
 
 namespace talven {
 namespace {
 
-using test::TestSystem;
+using namespace test::bios;
 
-struct Traced {
-    int x;
-    int y;
-    std::string text;
-};
-
-// The help viewer on a VGA screen, its texts recorded. Keys are typed one at a time, each when
-// the system waits for it (two identical cursor keys waiting together would count as one held
-// key).
-struct HelpBench {
-    TestSystem t;
-    std::vector<Traced> trace;
-    std::deque<std::uint16_t> typed;
-
-    explicit HelpBench(std::uint8_t mode = 0x12) {
-        startUpDisplay(t.system(), mode);
-        t.machine().setScreenTextTrace([this](int x, int y, std::span<const std::uint8_t> text) {
-            trace.push_back({x, y, std::string(text.begin(), text.end())});
-        });
-        t.machine().input().setIdleHook([this](std::uint64_t) {
-            if (typed.empty()) throw test::NothingToRead{};
-            t.machine().keyboard().push(typed.front());
-            typed.pop_front();
-        });
-    }
-    System& system() { return t.system(); }
-    void keys(const std::vector<std::uint16_t>& codes) {
-        typed.insert(typed.end(), codes.begin(), codes.end());
-    }
+// The help viewer on a VGA screen, its texts recorded and its keys typed one at a time.
+struct HelpBench : test::ScreenScript {
+    using ScreenScript::ScreenScript;
 
     // The cells inverted an odd number of times: the marker left on the screen.
     std::set<std::pair<int, int>> markedCells() const {
         std::map<std::pair<int, int>, int> count;
-        for (const Traced& line : trace) {
+        for (const test::TracedText& line : trace) {
             if (line.text == "\xDB") ++count[{line.x, line.y}];
         }
         std::set<std::pair<int, int>> marked;
@@ -61,18 +33,10 @@ struct HelpBench {
         return marked;
     }
     // The first line of every topic text drawn, in order.
-    std::vector<std::string> titlesShown() const {
-        std::vector<std::string> shown;
-        for (const Traced& line : trace) {
-            if (line.x == 104 && line.y == 8) {
-                shown.push_back(line.text.substr(0, line.text.find_last_not_of(' ') + 1));
-            }
-        }
-        return shown;
-    }
-    std::vector<Traced> pictureLines() const {
-        std::vector<Traced> lines;
-        for (const Traced& line : trace) {
+    std::vector<std::string> titlesShown() const { return textsAt(104, 8); }
+    std::vector<test::TracedText> pictureLines() const {
+        std::vector<test::TracedText> lines;
+        for (const test::TracedText& line : trace) {
             if (line.x == 48) lines.push_back(line);
         }
         return lines;
@@ -96,16 +60,6 @@ const std::string kMenuTitle = "               MENU SELECTION HELP PANEL";
 const std::string kFileTitle = "             FILE NAME        HELP PANEL";
 const std::string kKeysTitle = "             FUNCTION KEYS    HELP PANEL";
 
-constexpr std::uint16_t kEnter = 0x1C0D;
-constexpr std::uint16_t kEsc = 0x011B;
-constexpr std::uint16_t kLeft = 0x4B00;
-constexpr std::uint16_t kRight = 0x4D00;
-constexpr std::uint16_t kUp = 0x4800;
-constexpr std::uint16_t kDown = 0x5000;
-constexpr std::uint16_t kHome = 0x4700;
-constexpr std::uint16_t kEnd = 0x4F00;
-constexpr std::uint16_t kPgUp = 0x4900;
-constexpr std::uint16_t kPgDn = 0x5100;
 constexpr std::uint16_t kF1 = 0x3B00;
 
 // Letter keys as the keyboard gives them: scan code and character.
@@ -126,7 +80,7 @@ TEST(HelpViewer, IndexPictureHasTheLabelsUnderTheMarkersAndABlankMiddle) {
     bench.keys({kEsc});
     showHelp(bench.system(), kHelpMenus);
 
-    const std::vector<Traced> lines = bench.pictureLines();
+    const std::vector<test::TracedText> lines = bench.pictureLines();
     ASSERT_EQ(lines.size(), 23u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
@@ -159,8 +113,8 @@ TEST(HelpViewer, TopicTextsArePaddedToTheMiddle) {
     HelpBench bench;
     bench.keys({letter('c'), letter('r'), letter('m'), letter('f'), letter('k'), kEsc});
     showHelp(bench.system(), kHelpViewMode);
-    std::vector<Traced> text;
-    for (const Traced& line : bench.trace) {
+    std::vector<test::TracedText> text;
+    for (const test::TracedText& line : bench.trace) {
         if (line.x == 104) text.push_back(line);
     }
     ASSERT_EQ(text.size(), 6u * 20u);
@@ -235,7 +189,7 @@ TEST(HelpViewer, KeysMoveTheMarkerLettersAndEnterShowText) {
         HelpBench bench;
         bench.keys(c.keys);
         EXPECT_NO_THROW(showHelp(bench.system(), c.topic));
-        EXPECT_TRUE(bench.typed.empty());
+        EXPECT_TRUE(bench.script.empty());
         EXPECT_EQ(bench.markedCells(), markerCells(c.marked));
         EXPECT_EQ(bench.titlesShown(), c.shown);
         EXPECT_EQ(bench.system().picker.helpTopic, c.marked);
