@@ -10,7 +10,7 @@
 #include "codecs/codec_bench.h"
 #include "codecs/codec_runs.h"
 #include "codecs/gif.h"
-#include "peers/picture_peer.h"
+#include "peers/peer_support.h"
 
 namespace talven {
 namespace {

@@ -31,18 +31,7 @@ bool pictureWhite(int x, int y) {
 }
 
 std::string pbmOfPicture() {
-    std::string pbm = "P4\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
-    for (int y = 0; y < kHeight; ++y) {
-        for (int byte = 0; byte < (kWidth + 7) / 8; ++byte) {
-            std::uint8_t b = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                const int x = byte * 8 + bit;
-                if (x < kWidth && !pictureWhite(x, y)) b |= static_cast<std::uint8_t>(0x80 >> bit);
-            }
-            pbm += static_cast<char>(b);
-        }
-    }
-    return pbm;
+    return test::pbmOf(kWidth, kHeight, pictureWhite);
 }
 
 bool pageWhite(CodecBench& bench, int x, int y) {

@@ -12,7 +12,7 @@
 #include "codecs/coding/ccitt_g3.h"
 #include "codecs/tiff.h"
 #include "codecs/tiff_builder.h"
-#include "peers/picture_peer.h"
+#include "peers/peer_support.h"
 
 namespace talven {
 namespace {
