@@ -12,7 +12,7 @@
 #include "alter/copy_ops.h"
 #include "alter/filters.h"
 #include "bench_page.h"
-#include "core/startup.h"
+#include "core/startup_state.h"
 
 namespace {
 

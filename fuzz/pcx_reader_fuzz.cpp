@@ -10,9 +10,9 @@
 
 #include "codecs/contract/transfer_steps.h"
 #include "codecs/contract/transfer_window.h"
-#include "core/startup.h"
+#include "core/file_access.h"
+#include "core/startup_state.h"
 #include "core/system.h"
-#include "files/file_access.h"
 #include "files/format_registry.h"
 #include "support/test_system.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/startup.h"
+#include "core/startup_state.h"
 #include "core/unwinds.h"
 #include "display/display_setup.h"
 #include "support/test_system.h"

@@ -9,6 +9,16 @@
 
 namespace talven {
 
+namespace {
+
+// The fat-bits editor as an entry of the list: the list is shown again when it ends.
+AlterEnd alterFatBits(System& system) {
+    editFatBits(system);
+    return AlterEnd::Done;
+}
+
+}  // namespace
+
 // One line per entry, in the list's order.
 const std::array<AlterHandler, kImageAlterationEntryCount> kAlterationHandlers{
     alterBfill,      // BFILL

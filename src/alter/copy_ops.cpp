@@ -17,10 +17,10 @@
 
 #include "core/progress_mark.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "display/refresh.h"
 #include "draw/pointer.h"
 #include "draw/range.h"
-#include "ui/tones.h"
 
 namespace talven {
 

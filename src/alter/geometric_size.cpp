@@ -29,9 +29,9 @@
 #include "alter/geometric_ops.h"
 #include "core/progress_mark.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "display/refresh.h"
 #include "draw/range.h"
-#include "ui/tones.h"
 
 namespace talven {
 

@@ -20,12 +20,13 @@
 #include "codecs/contract/place_bytes.h"
 #include "codecs/contract/transfer_steps.h"
 #include "codecs/contract/transfer_window.h"
-#include "core/startup.h"
+#include "core/file_access.h"
+#include "core/startup_state.h"
 #include "core/system.h"
-#include "files/file_access.h"
 #include "files/file_commands.h"
 #include "files/format_registry.h"
 #include "platform/machine.h"
+#include "ui/user_questions.h"
 
 namespace talven::app {
 
@@ -207,6 +208,7 @@ public:
         machine_->input().setIdleHook(
             [](std::uint64_t) { throw std::runtime_error("the conversion waited for a key"); });
         system_ = std::make_unique<System>(*machine_);
+        installUserQuestions(*system_);
         // A monochrome display: set pels white, clear pels black (what a written PCX palette
         // says).
         system_->codec.palette.fill(0x3F);
@@ -920,7 +922,8 @@ std::string convertUsage() {
            "\n"
            "Converts a picture between the formats of the workbench, PBM (P1 and P4 read, P4\n"
            "written) and PNG (any PNG read, light pels white; 1-bit PNG written). The formats\n"
-           "of IN and OUT come from their extensions unless --from and --to name them by their\n"
+           "of IN and OUT come from their extensions unless --from and --to name them by "
+           "their\n"
            "format-list label (either case, - or _ for a blank) or by PBM or PNG.\n"
            "--width sets the page width in pels (1024, 2048, 4096 or 8192; default: the\n"
            "narrowest that holds the picture); wider pictures are cut to it.\n"

@@ -4,7 +4,8 @@
 #include <exception>
 
 #include "app/cp437.h"
-#include "core/startup.h"
+#include "core/startup_state.h"
+#include "shell/startup.h"
 #include "ui/keys.h"
 
 namespace talven::app {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "core/startup.h"
+#include "core/startup_state.h"
 
 namespace talven::app {
 

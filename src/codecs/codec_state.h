@@ -1,12 +1,14 @@
 #pragma once
 // The codec contract's records: the header buffer, the transfer window, the file's rows and
-// bytes per row, the installed row decoder, the display palette the codecs load and save, and
-// the format list's remembered positions.
+// bytes per row, the installed row decoder, the display palette the codecs load and save, the
+// format list's remembered positions, and the callbacks through which a codec asks the user
+// interface (a keyboard poll, a question) without knowing it.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace talven {
 
@@ -68,6 +70,18 @@ using RowDecoder = std::function<bool(System&, RowStream&)>;
 // Host-side watcher of a transfer (progress reports of the batch converter); called after
 // each placement and each batch of fetched rows.
 using TransferObserver = std::function<void(const TransferWindow&)>;
+// The keyboard poll of a transfer, installed by the user interface: false when the user asks
+// to stop (Esc). `amount` is the bytes moved since the last poll, for the hourglass.
+using TransferPoll = std::function<bool(System&, std::uint32_t amount)>;
+
+// A question a reader puts to the user: a framed panel at a place of the screen, answered with
+// Enter (true) or Esc (false).
+struct CodecQuestion {
+    std::string_view text;
+    int x = 0;
+    int y = 0;
+};
+using CodecAsk = std::function<bool(System&, const CodecQuestion&)>;
 
 // The positions of the format list each command remembers (READ and INFO share one).
 struct FormatListMemory {
@@ -85,7 +99,13 @@ struct CodecState {
     bool xorPlacement = false;
     RowDecoder rowDecoder;
     TransferObserver observer;
+    // What the codecs ask of the user interface. Without a poll a transfer runs to its end;
+    // without an answer a question is answered No.
+    TransferPoll poll;
+    CodecAsk ask;
     std::array<std::uint8_t, 17> palette = kStartPalette;
+    // Set by a reader that loaded `palette`; the file commands program the card with it.
+    bool paletteLoaded = false;
     // The screen layout a BLOAD choice selected (its access class − 10) and the font slot an
     // SQZ font choice selected (its access class − 21).
     std::uint8_t screenLayout = 0;

@@ -12,8 +12,8 @@
 #include "codecs/contract/fetch_rows.h"
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/transfer_window.h"
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 
@@ -49,7 +49,7 @@ void loadFixedPalette(System& system) {
     auto& palette = system.codec.palette;
     for (std::size_t i = 0; i < 16; ++i) palette[i] = kPaletteQuarter[i % kPaletteQuarter.size()];
     // The overscan register keeps its last value.
-    system.machine.video().setAllPaletteRegisters(palette);
+    system.codec.paletteLoaded = true;
 }
 
 // Decodes one line per call and hands it over in the page's sense, as many times as a vertical

@@ -11,9 +11,9 @@
 #include "codecs/contract/io_buffer.h"
 #include "codecs/pcx.h"
 #include "codecs/row_placer.h"
+#include "core/file_access.h"
 #include "core/progress_mark.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 
@@ -75,8 +75,7 @@ bool takeColourTable(System& system, FileBytes& in, std::size_t entries, Palette
             system.codec.palette[i] = pcxRegisterFromColour(*red, *green, *blue);
         }
     }
-    if (palette == Palette::Load)
-        system.machine.video().setAllPaletteRegisters(system.codec.palette);
+    if (palette == Palette::Load) system.codec.paletteLoaded = true;
     return true;
 }
 

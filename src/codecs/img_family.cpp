@@ -13,9 +13,9 @@
 #include "codecs/contract/transfer_window.h"
 #include "codecs/contract/uncompressed.h"
 #include "codecs/copying_decoder.h"
+#include "core/file_access.h"
 #include "core/progress_mark.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 

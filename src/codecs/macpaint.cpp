@@ -9,11 +9,8 @@
 #include "codecs/contract/fetch_rows.h"
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/transfer_window.h"
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
-#include "ui/keys.h"
-#include "ui/text_output.h"
-#include "ui/tones.h"
 
 namespace talven {
 
@@ -99,15 +96,8 @@ bool bareMacPaint(const HeaderView& h) {
 }
 
 bool askToLoadAnyway(System& system) {
-    blop(system);
-    setTextCursor(system, kPromptX, kPromptY, kPromptX);
-    showBox(system, kMacPaintPromptText);
-    setTextCursor(system, 0, 0, 0);
-    for (;;) {
-        const KeyEvent e = readKey(system);
-        if (e.index == key::kEsc) return false;
-        if (e.index == key::kEnter) return true;
-    }
+    const CodecAsk& ask = system.codec.ask;
+    return ask && ask(system, CodecQuestion{kMacPaintPromptText, kPromptX, kPromptY});
 }
 
 // Each call gives one row's worth of output, and the rest of a repeat that the row's end cut

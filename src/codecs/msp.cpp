@@ -6,8 +6,8 @@
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/transfer_window.h"
 #include "codecs/copying_decoder.h"
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 

@@ -10,8 +10,8 @@
 #include "codecs/contract/fetch_rows.h"
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/transfer_window.h"
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 
@@ -88,7 +88,7 @@ void loadPalette(System& system, const HeaderView& header) {
             pcxRegisterFromColour(header.byte(at), header.byte(at + 1), header.byte(at + 2));
     }
     // The overscan register keeps its last value.
-    system.machine.video().setAllPaletteRegisters(palette);
+    system.codec.paletteLoaded = true;
 }
 
 // Decodes until a row's worth of bytes came out; a run that the row's end cuts is finished in

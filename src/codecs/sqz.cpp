@@ -11,10 +11,10 @@
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/place_bytes.h"
 #include "codecs/contract/transfer_window.h"
+#include "core/file_access.h"
+#include "core/fonts.h"
 #include "core/progress_mark.h"
 #include "core/system.h"
-#include "draw/fonts.h"
-#include "files/file_access.h"
 
 namespace talven {
 

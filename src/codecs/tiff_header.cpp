@@ -4,8 +4,8 @@
 #include <array>
 
 #include "codecs/contract/io_buffer.h"
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 

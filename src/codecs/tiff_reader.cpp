@@ -7,8 +7,8 @@
 #include "codecs/tiff.h"
 #include "codecs/tiff_header.h"
 #include "codecs/tiff_rows.h"
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 

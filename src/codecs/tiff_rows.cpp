@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 

@@ -8,8 +8,8 @@
 #include "codecs/contract/transfer_window.h"
 #include "codecs/contract/uncompressed.h"
 #include "codecs/tiff.h"
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 

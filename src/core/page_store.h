@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/settings.h"
 #include "platform/machine.h"
-#include "ui/settings.h"
 
 namespace talven {
 

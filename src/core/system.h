@@ -1,22 +1,23 @@
 #pragma once
 // The system: every record the program keeps for its whole run, owned by one object on one
 // virtual PC. Operations take the system by reference; no state lives anywhere else, so two
-// systems can run side by side.
+// systems can run side by side. Only records come in here (the *_state.h headers of each
+// folder and core's own), never the operations of a layer above core.
 
 #include "codecs/codec_state.h"
+#include "core/file_state.h"
+#include "core/fonts.h"
 #include "core/page_store.h"
-#include "core/startup.h"
+#include "core/settings.h"
+#include "core/startup_state.h"
 #include "display/display_state.h"
-#include "draw/fonts.h"
+#include "display/text_state.h"
 #include "draw/pointer_state.h"
 #include "files/browser_state.h"
-#include "files/file_state.h"
 #include "platform/machine.h"
-#include "ui/keys.h"
+#include "ui/key_state.h"
 #include "ui/option_state.h"
 #include "ui/picker_state.h"
-#include "ui/settings.h"
-#include "ui/text_output.h"
 
 namespace talven {
 

@@ -19,7 +19,7 @@
 #endif
 
 #include "core/system.h"
-#include "ui/text_output.h"
+#include "display/screen_text.h"
 
 namespace talven {
 

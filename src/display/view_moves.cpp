@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/system.h"
-#include "ui/tones.h"
+#include "core/tones.h"
 
 namespace talven {
 

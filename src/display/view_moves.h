@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/keys.h"
+#include "ui/key_state.h"
 
 namespace talven {
 

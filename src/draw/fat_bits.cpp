@@ -78,7 +78,7 @@ bool fatBitsKeyHook(System& system, const KeyEvent& key) {
     return false;
 }
 
-AlterEnd alterFatBits(System& system) {
+void editFatBits(System& system) {
     {
         const MagnifiedView view(system.display);
         refreshWindow(system);
@@ -92,7 +92,6 @@ AlterEnd alterFatBits(System& system) {
         }
     }
     refreshWindow(system);
-    return AlterEnd::Done;
 }
 
 }  // namespace talven

@@ -4,15 +4,14 @@
 // of the screen. Enter sets the pel under the pointer, the space bar clears it, and each change
 // shows at once; Esc goes back to the normal view at the same window position.
 
-#include "alter/row_engine.h"
-
 namespace talven {
 
 struct System;
 struct KeyEvent;
 
-// The command; it ends only with Esc, after which the alteration list is shown again.
-AlterEnd alterFatBits(System& system);
+// The editor; it ends only with Esc (after which the alteration list, when it was started from
+// there, is shown again).
+void editFatBits(System& system);
 
 // The hook of PointerMode::FatBits: the space bar clears the pel under the pointer. Never ends
 // the loop.

@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdint>
 
-#include "core/startup.h"
+#include "core/exit_path.h"
+#include "core/startup_state.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "display/refresh.h"
 #include "display/view_moves.h"
 #include "draw/draw_commands.h"
@@ -20,7 +22,6 @@
 #include "draw/typing.h"
 #include "ui/help.h"
 #include "ui/text_output.h"
-#include "ui/tones.h"
 
 namespace talven {
 

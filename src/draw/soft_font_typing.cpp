@@ -7,10 +7,10 @@
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/transfer_window.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "draw/pointer.h"
 #include "draw/screen_marks.h"
 #include "ui/keys.h"
-#include "ui/tones.h"
 
 namespace talven {
 

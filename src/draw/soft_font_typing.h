@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/file_access.h"
 #include "draw/soft_font.h"
-#include "files/file_access.h"
 
 namespace talven {
 

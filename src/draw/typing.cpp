@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/system.h"
+#include "display/glyph_renderer.h"
 #include "display/refresh.h"
-#include "draw/glyph_renderer.h"
 #include "draw/pointer.h"
 #include "ui/keys.h"
 

@@ -7,13 +7,13 @@
 #include <span>
 #include <string_view>
 
+#include "core/file_access.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "display/refresh.h"
 #include "files/dir_line.h"
-#include "files/file_access.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
-#include "ui/tones.h"
 
 namespace talven {
 

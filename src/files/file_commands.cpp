@@ -1,15 +1,16 @@
 #include "files/file_commands.h"
 
 #include <string>
+#include <utility>
 
 #include "codecs/contract/transfer_steps.h"
+#include "core/file_access.h"
 #include "core/progress_mark.h"
 #include "core/system.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
 #include "draw/range.h"
 #include "files/directory_list.h"
-#include "files/file_access.h"
 #include "files/format_list.h"
 #include "files/header_check.h"
 #include "ui/keys.h"
@@ -18,6 +19,11 @@
 namespace talven {
 
 namespace {
+
+void programLoadedPalette(System& system) {
+    if (std::exchange(system.codec.paletteLoaded, false))
+        system.machine.video().setAllPaletteRegisters(system.codec.palette);
+}
 
 constexpr int kInfoX = 80;
 constexpr int kInfoY = 16;
@@ -92,12 +98,17 @@ void showInformation(System& system, bool askKey) {
         progressReset(system);
     }
 
-    if (!readFileHeader(system, entry)) headerError(system);
+    const bool accepted = readFileHeader(system, entry);
+    // A reader that met a palette (in the header, or a GIF colour table) left it in the codec
+    // state; the card shows the picture with it, even when the rest of the header is refused.
+    programLoadedPalette(system);
+    if (!accepted) headerError(system);
     showInformation(system, command == FileCommand::Info);
     if (command == FileCommand::Info) {
         readKey(system);
     } else {
         readFileBody(system, entry);
+        programLoadedPalette(system);
     }
     closeAndView(system);
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/file_access.h"
 #include "core/system.h"
 #include "core/unwinds.h"
-#include "files/file_access.h"
 #include "ui/text_output.h"
 
 namespace talven {

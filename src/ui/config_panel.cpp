@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "core/system.h"
+#include "core/tones.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
 #include "ui/keys.h"
 #include "ui/option_texts.h"
 #include "ui/text_output.h"
-#include "ui/tones.h"
 
 namespace talven {
 

@@ -1,9 +1,9 @@
 #include "ui/keep_command.h"
 
+#include "core/file_access.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "core/unwinds.h"
-#include "files/file_access.h"
-#include "ui/tones.h"
 
 namespace talven {
 

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/exit_path.h"
 #include "core/progress_mark.h"
-#include "core/startup.h"
+#include "core/startup_state.h"
 #include "core/system.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"

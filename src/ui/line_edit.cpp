@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/system.h"
+#include "core/tones.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
-#include "ui/tones.h"
 
 namespace talven {
 

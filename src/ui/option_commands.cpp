@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "core/system.h"
+#include "core/tones.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
 #include "ui/option_texts.h"
 #include "ui/text_output.h"
-#include "ui/tones.h"
 
 namespace talven {
 

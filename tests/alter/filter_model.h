@@ -12,7 +12,7 @@
 
 #include "alter/alter_page.h"
 #include "alter/filters.h"
-#include "core/startup.h"
+#include "core/startup_state.h"
 #include "core/system.h"
 #include "support/test_system.h"
 

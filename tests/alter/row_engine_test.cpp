@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "alter/alter_page.h"
+#include "core/settings.h"
 #include "support/test_system.h"
-#include "ui/settings.h"
 
 namespace talven {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "display/display_modes.h"
+#include "display/glyph_renderer.h"
 #include "display/refresh.h"
-#include "draw/glyph_renderer.h"
 #include "support/golden.h"
 #include "support/test_system.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.h"
+#include "core/file_access.h"
+#include "core/startup_state.h"
 #include "core/system.h"
-#include "files/file_access.h"
 #include "support/test_system.h"
 
 namespace talven::test {

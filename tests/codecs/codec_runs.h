@@ -8,7 +8,7 @@
 #include "codecs/codec_bench.h"
 #include "codecs/contract/transfer_steps.h"
 #include "codecs/contract/transfer_window.h"
-#include "files/file_access.h"
+#include "core/file_access.h"
 #include "files/format_registry.h"
 
 namespace talven::test {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "codecs/codec_runs.h"
+#include "core/fonts.h"
 #include "display/refresh.h"
 #include "draw/attribute_model.h"
-#include "draw/fonts.h"
 #include "draw/typing_bench.h"
 #include "files/format_registry.h"
 

@@ -8,8 +8,8 @@
 
 #include "codecs/codec_bench.h"
 #include "codecs/contract/transfer_window.h"
+#include "core/file_access.h"
 #include "core/unwinds.h"
-#include "files/file_access.h"
 #include "ui/keys.h"
 
 namespace talven {

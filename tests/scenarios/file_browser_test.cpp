@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "core/file_access.h"
 #include "core/system.h"
 #include "files/directory_list.h"
-#include "files/file_access.h"
 #include "ui/keys.h"
 
 namespace talven {

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "app/engine.h"
+#include "core/settings.h"
 #include "scenarios/menu_screen.h"
-#include "ui/settings.h"
 #include "ui/tone_sequence.h"
 
 namespace talven {

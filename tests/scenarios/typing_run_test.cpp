@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "core/fonts.h"
 #include "core/system.h"
-#include "draw/fonts.h"
 #include "scenarios/menu_screen.h"
 
 namespace talven {

@@ -3,6 +3,8 @@
 #include <random>
 #include <string>
 
+#include "ui/user_questions.h"
+
 namespace talven::test {
 
 namespace {
@@ -32,6 +34,7 @@ TestSystem::TestSystem(TestSystemOptions options) {
     machine_ = std::make_unique<platform::Machine>(std::move(config));
     machine_->input().setIdleHook([](std::uint64_t) { throw NothingToRead{}; });
     system_ = std::make_unique<System>(*machine_);
+    installUserQuestions(*system_);
     system_->settings.setRowBytes(options.rowBytes);
     for (int i = 0; i < options.blocks; ++i) {
         blocks_.emplace_back(kBandBytes, 0xA5);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/menu_tree.h"
+#include "shell/menu_tree.h"
 
 namespace talven::test {
 

@@ -2,8 +2,8 @@
 
 #include "codecs/contract/fetch_rows.h"
 #include "codecs/contract/io_buffer.h"
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 

@@ -5,8 +5,8 @@
 
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/place_bytes.h"
+#include "core/file_access.h"
 #include "core/system.h"
-#include "files/file_access.h"
 
 namespace talven {
 

@@ -6,7 +6,6 @@
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/transfer_window.h"
 #include "core/system.h"
-#include "ui/keys.h"
 
 namespace talven {
 
@@ -42,7 +41,7 @@ std::optional<std::uint16_t> fetchRows(System& system) {
         return std::nullopt;
     }
     if (system.codec.observer) system.codec.observer(w);
-    if (!pollAbort(system, static_cast<std::uint32_t>(pos))) {
+    if (!pollTransfer(system, static_cast<std::uint32_t>(pos))) {
         w.state = WindowState::Finished;
         return std::nullopt;
     }

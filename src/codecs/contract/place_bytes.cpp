@@ -6,7 +6,6 @@
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/transfer_window.h"
 #include "core/system.h"
-#include "ui/keys.h"
 
 namespace talven {
 
@@ -22,7 +21,7 @@ void deliver(std::uint8_t* to, const std::uint8_t* from, std::size_t count, bool
 
 bool place(System& system, std::span<const std::uint8_t> bytes) {
     TransferWindow& w = system.codec.window;
-    if (!pollAbort(system, static_cast<std::uint32_t>(bytes.size()))) {
+    if (!pollTransfer(system, static_cast<std::uint32_t>(bytes.size()))) {
         w.state = WindowState::Finished;
         return false;
     }

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "codecs/contract/decode_loop.h"
+#include "codecs/contract/format_entry.h"
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/place_bytes.h"
 #include "codecs/contract/transfer_window.h"
+#include "core/exit_path.h"
+#include "core/file_access.h"
 #include "core/progress_mark.h"
-#include "core/startup.h"
+#include "core/startup_state.h"
 #include "core/system.h"
-#include "files/file_access.h"
-#include "files/format_registry.h"
 
 namespace talven {
 
@@ -25,6 +26,7 @@ constexpr std::uint8_t kBeforeWriteBody = 7;
 bool readFileHeader(System& system, const FormatEntry& entry) {
     CodecState& codec = system.codec;
     codec.headerBuffer.fill(0);
+    codec.paletteLoaded = false;
     if (entry.headerSize > kLargestReadHeader) return false;
     if (entry.headerSize > 0) {
         std::uint16_t count = 0;

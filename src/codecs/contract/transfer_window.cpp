@@ -76,4 +76,9 @@ std::uint8_t* nextWindowRow(System& system, std::uint8_t* band) {
     return page.mapPrimary();
 }
 
+bool pollTransfer(System& system, std::uint32_t amount) {
+    const TransferPoll& poll = system.codec.poll;
+    return !poll || poll(system, amount);
+}
+
 }  // namespace talven

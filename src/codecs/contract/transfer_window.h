@@ -43,4 +43,8 @@ void setUpWindow(System& system);
 // returns the band's address (mapped through the primary cursor).
 std::uint8_t* nextWindowRow(System& system, std::uint8_t* band);
 
+// The keyboard poll between placements and fetches: the installed poll, or true when there is
+// none. False ends the transfer as Esc does.
+bool pollTransfer(System& system, std::uint32_t amount);
+
 }  // namespace talven

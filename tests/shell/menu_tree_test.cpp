@@ -2,7 +2,7 @@
 // the design lists them (the table below is taken from the design's tables, not from the code),
 // the strip layout, the shared nodes and the leaves' handlers.
 
-#include "ui/menu_tree.h"
+#include "shell/menu_tree.h"
 
 #include <gtest/gtest.h>
 

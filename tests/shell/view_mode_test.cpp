@@ -1,4 +1,4 @@
-#include "display/view_mode.h"
+#include "shell/view_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,32 +1,20 @@
-#include "files/file_access.h"
+#include "core/file_access.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "core/startup.h"
 #include "core/system.h"
-#include "core/unwinds.h"
-#include "display/refresh.h"
-#include "ui/keys.h"
-#include "ui/text_output.h"
 
 namespace talven {
 
 namespace {
 
-constexpr char kDiskErrorText[] =
-    "An error has occurred while TALVEN was trying to\n"
-    "access a disk. Please correct the problem and\n"
-    "   press   1  -  Cancel current task\n"
-    "   press   2  -  Retry the operation\n"
-    "   press   3  -  Leave Talven";
-constexpr int kDiskErrorX = 64;
-constexpr int kDiskErrorY = 64;
-
-constexpr char kOverwriteQuestion[] = " already exists. Write over it? (y/n)";
-constexpr int kOverwriteX = 64;
-constexpr int kOverwriteY = 64;
+// The question the user interface installed, for a file that exists.
+bool askOverwrite(System& system) {
+    const OverwriteQuestion& question = system.files.overwriteQuestion;
+    return question ? question(system) : true;
+}
 
 // The file a save is written to while the old one stays in place. "$$$" is the DOS custom for
 // a file in the making; a target of that very name is written through the second one.
@@ -62,31 +50,6 @@ std::size_t nameStart(std::string_view path) {
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [](char x, char y) { return upper(x) == upper(y); });
-}
-
-// The question itself, for a file that exists.
-bool askOverwrite(System& system) {
-    const std::string_view path = fileSpecPath(system);
-    std::array<char, kFileSpecPathBytes + sizeof kOverwriteQuestion> text{};
-    std::copy(path.begin(), path.end(), text.begin());
-    std::copy_n(kOverwriteQuestion, sizeof kOverwriteQuestion - 1, text.begin() + path.size());
-    refreshWindow(system);
-    setTextCursor(system, kOverwriteX, kOverwriteY, kOverwriteX);
-    showText(system, std::string_view(text.data(), path.size() + sizeof kOverwriteQuestion - 1));
-    system.text.leftMargin = 0;
-    for (;;) {
-        switch (readKey(system).character()) {
-            case 'Y':
-            case 'y':
-                refreshWindow(system);
-                return true;
-            case 'N':
-            case 'n':
-                return false;
-            default:
-                break;
-        }
-    }
 }
 
 // Puts the interrupt 24h handler aside for as long as it lives, so that disk calls made while a
@@ -300,32 +263,6 @@ SaveGuard::~SaveGuard() {
         // file stays behind (the old file, if there was one, is untouched all the same).
     }
     system_.files.save.active = false;
-}
-
-platform::CriticalAction diskErrorPrompt(System& system, const platform::CriticalError&) {
-    refreshWindow(system);
-    setTextCursor(system, kDiskErrorX, kDiskErrorY, kDiskErrorX);
-    showBox(system, kDiskErrorText);
-    setTextCursor(system, 0, 0, 0);
-    for (;;) {
-        const KeyEvent e = readKey(system);
-        switch (e.character()) {
-            case '1':
-                system.files.workDrive = system.files.startDrive;
-                system.files.workDir = system.files.startDir;
-                closeFile(system);
-                refreshWindow(system);
-                endCommand();
-            case '2':
-                refreshWindow(system);
-                return platform::CriticalAction::Retry;
-            case '3':
-                closeFile(system);
-                exitProgram(system);
-            default:
-                break;
-        }
-    }
 }
 
 }  // namespace talven

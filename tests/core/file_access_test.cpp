@@ -2,7 +2,7 @@
 // files, the byte reader's window, seeks, the overwrite question of createFile, and saves that
 // keep the old file until the new one is complete.
 
-#include "files/file_access.h"
+#include "core/file_access.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.h"
+#include "core/startup_state.h"
 #include "core/unwinds.h"
 #include "support/test_system.h"
 

@@ -4,10 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/dos.h"
 
 namespace talven {
+
+struct System;
+
+// Asks whether an existing file named by fileSpec may be written over; installed by the user
+// interface. Without one, an existing file is written over without a question.
+using OverwriteQuestion = std::function<bool(System&)>;
 
 // Paths of up to 63 characters and a zero; the buffer is longer because it is also the edit
 // buffer of the 72-character macro prompt.
@@ -37,6 +44,7 @@ struct FileState {
     // The format list's remembered positions, each in its command's own list: READ and INFO
     // share the first, MERGE has the second, SAVE the third.
     std::array<std::uint8_t, 3> formatPositions{};
+    OverwriteQuestion overwriteQuestion;
 };
 
 }  // namespace talven

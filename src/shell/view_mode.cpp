@@ -1,26 +1,26 @@
 // View mode: the resting state between commands. Every key ends with a redraw of the window,
 // which also wipes whatever a key left on the screen (the greeting, a panel, the grid).
 
-#include "display/view_mode.h"
+#include "shell/view_mode.h"
 
 #include <cstdint>
 
 #include "alter/image_command.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "core/unwinds.h"
-#include "display/display_commands.h"
 #include "display/refresh.h"
 #include "display/view_moves.h"
 #include "draw/draw_commands.h"
 #include "draw/fat_bits.h"
 #include "draw/typing.h"
 #include "files/file_commands.h"
+#include "shell/display_commands.h"
+#include "shell/menu_loop.h"
+#include "shell/menu_tree.h"
 #include "ui/help.h"
 #include "ui/keys.h"
-#include "ui/menu_loop.h"
-#include "ui/menu_tree.h"
 #include "ui/text_output.h"
-#include "ui/tones.h"
 
 namespace talven {
 
@@ -75,7 +75,7 @@ void typeKey(System& system) {
     typeCommand(system);
 }
 void fatBitsKey(System& system) {
-    alterFatBits(system);
+    editFatBits(system);
 }
 // Alt-L: DRAW LINE; view mode goes on after it.
 void drawLineKey(System& system) {

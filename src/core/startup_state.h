@@ -1,5 +1,6 @@
 #pragma once
-// From process start to the root menu, and the one way out.
+// What start-up takes and keeps: the work area and its parts, the texts of the way in and out,
+// and the record start-up fills for the exit path.
 
 #include <array>
 #include <cstdint>
@@ -37,12 +38,5 @@ struct StartupState {
     std::span<std::uint8_t> lzwArea;
     std::span<std::uint8_t> ioBuffer;
 };
-
-// Runs start-up and then the menu loop until the program exits (ProcessExit is thrown).
-[[noreturn]] void startUp(System& system);
-// The one exit path.
-[[noreturn]] void exitProgram(System& system);
-// Debugger breakpoint point n.
-void debugPoint(System& system, std::uint8_t point);
 
 }  // namespace talven

@@ -6,29 +6,30 @@
 // Leaves whose commands belong to subsystems not built yet run commandNotBuiltYet; the comment
 // at each names the command that will take its place.
 
-#include "ui/menu_tree.h"
+#include "shell/menu_tree.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "alter/image_command.h"
-#include "core/memory_commands.h"
-#include "core/startup.h"
+#include "core/exit_path.h"
+#include "core/startup_state.h"
 #include "core/unwinds.h"
-#include "display/display_commands.h"
 #include "draw/draw_commands.h"
 #include "draw/fill_patterns.h"
 #include "draw/typing.h"
 #include "files/directory_list.h"
 #include "files/file_commands.h"
+#include "shell/display_commands.h"
+#include "shell/memory_commands.h"
+#include "shell/pending_commands.h"
 #include "ui/config_panel.h"
 #include "ui/help.h"
 #include "ui/keep_command.h"
 #include "ui/macro_entry.h"
 #include "ui/option_commands.h"
 #include "ui/option_texts.h"
-#include "ui/pending_commands.h"
 
 namespace talven {
 

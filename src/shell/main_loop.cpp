@@ -1,12 +1,13 @@
-#include "core/main_loop.h"
+#include "shell/main_loop.h"
 
-#include "core/startup.h"
+#include "core/exit_path.h"
+#include "core/startup_state.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "core/unwinds.h"
-#include "display/view_mode.h"
-#include "ui/menu_loop.h"
-#include "ui/menu_tree.h"
-#include "ui/tones.h"
+#include "shell/menu_loop.h"
+#include "shell/menu_tree.h"
+#include "shell/view_mode.h"
 
 namespace talven {
 

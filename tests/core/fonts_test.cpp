@@ -1,4 +1,4 @@
-#include "draw/fonts.h"
+#include "core/fonts.h"
 
 #include <gtest/gtest.h>
 

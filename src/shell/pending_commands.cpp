@@ -1,6 +1,6 @@
-#include "ui/pending_commands.h"
+#include "shell/pending_commands.h"
 
-#include "ui/menu_loop.h"
+#include "shell/menu_loop.h"
 
 namespace talven {
 

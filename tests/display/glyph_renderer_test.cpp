@@ -1,4 +1,4 @@
-#include "draw/glyph_renderer.h"
+#include "display/glyph_renderer.h"
 
 #include <gtest/gtest.h>
 

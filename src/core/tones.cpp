@@ -1,4 +1,4 @@
-#include "ui/tones.h"
+#include "core/tones.h"
 
 #include <cstdint>
 

@@ -2,7 +2,8 @@
 // The program's door to the disk: one current file, opened, created, read, written and closed
 // by the name in `fileSpec`; the directory search over the system's search record; the byte
 // reader of the GIF and printer-file readers; saves that replace a file only once its new
-// contents are complete; and the disk error prompt run from the critical-error callback.
+// contents are complete. The questions it asks the user (the overwrite question, the disk
+// error prompt) come from the user interface through FileState and the critical-error callback.
 //
 // Every operation reports success as a flag. Hardware-level faults never come back as a
 // failure: the Dos calls the disk error prompt in the middle of the operation, and the user
@@ -33,8 +34,8 @@ bool setFullPath(System& system, std::string_view name);
 
 // Closes any open file and opens fileSpec for reading and writing (a read-only file fails).
 bool openFile(System& system);
-// The overwrite question: true when no file of fileSpec's name exists, or when the user
-// answers "Y" to "<fileSpec> already exists. Write over it? (y/n)"; false for "N".
+// The overwrite question: true when no file of fileSpec's name exists, or when the installed
+// question allows it (the user answers "Y"); false for "N".
 bool overwriteAllowed(System& system);
 // Closes any open file, asks the overwrite question and creates (or truncates) fileSpec.
 bool createFile(System& system);
@@ -94,8 +95,5 @@ public:
 private:
     System& system_;
 };
-
-// ---- The critical-error handler: retry, or an unwind (cancel) or the exit (leave).
-platform::CriticalAction diskErrorPrompt(System& system, const platform::CriticalError& error);
 
 }  // namespace talven

@@ -1,4 +1,4 @@
-#include "core/memory_commands.h"
+#include "shell/memory_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/memory_commands.h"
+#include "shell/memory_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "core/system.h"
+#include "core/tones.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
 #include "display/scroll_limits.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
-#include "ui/tones.h"
 
 namespace talven {
 

@@ -2,7 +2,7 @@
 // The menu tree: the system's command vocabulary. Every node is a constant record;
 // a node shared by several parents is one record that each of them refers to.
 
-#include "ui/menu_loop.h"
+#include "shell/menu_loop.h"
 
 namespace talven {
 

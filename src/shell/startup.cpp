@@ -1,15 +1,19 @@
-#include "core/startup.h"
+#include "shell/startup.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "core/main_loop.h"
+#include "core/exit_path.h"
+#include "core/file_access.h"
+#include "core/startup_state.h"
 #include "core/system.h"
 #include "core/unwinds.h"
 #include "display/display_setup.h"
-#include "files/file_access.h"
+#include "shell/main_loop.h"
+#include "ui/file_prompts.h"
 #include "ui/keys.h"
+#include "ui/user_questions.h"
 
 namespace talven {
 
@@ -130,13 +134,11 @@ void detectMouse(System& system) {
 
 }  // namespace
 
-void debugPoint(System& system, std::uint8_t point) {
-    if (system.settings.breakPoint() == point) system.machine.debugger().trap();
-}
-
 void startUp(System& system) {
     platform::Machine& m = system.machine;
     platform::Dos& dos = m.dos();
+    // The questions the file layer and the codecs put to the user.
+    installUserQuestions(system);
 
     // 1. Keep the image and an 8 KB stack; everything else goes back to DOS.
     const auto imageParagraphs = static_cast<std::uint16_t>((256 + kProgramImageBytes) / 16);
@@ -189,26 +191,6 @@ void startUp(System& system) {
     detectMouse(system);
     // 19.
     runMainLoop(system);
-}
-
-void exitProgram(System& system) {
-    platform::Machine& m = system.machine;
-    if (auto hook = std::exchange(system.start.beforeExit, nullptr)) hook(system);
-    if (system.start.breakHandlerInstalled) {
-        m.breakSignal().exchangeHandler(std::move(system.start.savedBreakVector));
-        system.start.breakHandlerInstalled = false;
-    }
-    system.page.emsRelease();
-    platform::Regs regs;
-    regs.ax = system.start.startVideoMode;
-    m.video().int10(regs);
-    if (system.display.modeCode == 0x08) {
-        m.out(0x3B8, 0x28);
-        m.out(0x3D8, 0x00);
-    }
-    m.dos().writeString(kFarewellText);
-    m.dos().writeString(kThanksText);
-    m.dos().terminate(0);
 }
 
 }  // namespace talven

@@ -1,17 +1,18 @@
-#include "ui/menu_loop.h"
+#include "shell/menu_loop.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "core/startup.h"
+#include "core/exit_path.h"
+#include "core/startup_state.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
-#include "ui/tones.h"
 
 namespace talven {
 

@@ -1,4 +1,4 @@
-#include "display/display_commands.h"
+#include "shell/display_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "draw/fonts.h"
+#include "core/fonts.h"
 
-#include "draw/font_data.inc"
+#include "core/font_data.inc"
 
 namespace talven {
 
