@@ -103,6 +103,8 @@ struct CodecState {
     // without an answer a question is answered No.
     TransferPoll poll;
     CodecAsk ask;
+    // The poll stopped the last transfer (the user pressed Esc); cleared as a transfer starts.
+    bool aborted = false;
     std::array<std::uint8_t, 17> palette = kStartPalette;
     // Set by a reader that loaded `palette`; the file commands program the card with it.
     bool paletteLoaded = false;

@@ -107,7 +107,13 @@ bool setFullPath(System& system, std::string_view name) {
 bool openFile(System& system) {
     closeFile(system);
     if (system.files.save.active) abandonSave(system);
-    auto result = system.machine.dos().open(fileSpecPath(system), platform::access::kReadWrite);
+    platform::Dos& dos = system.machine.dos();
+    auto result = dos.open(fileSpecPath(system), platform::access::kReadWrite);
+    // A read-only picture (its attribute, another user's file, a CD) is opened for reading:
+    // every caller only reads, and a write to it fails as writeBlock says.
+    if (!result.ok() && result.error == platform::DosError::AccessDenied) {
+        result = dos.open(fileSpecPath(system), platform::access::kRead);
+    }
     if (!result.ok()) return false;
     system.files.currentFile = result.value;
     auto& last = system.files.lastFileName;

@@ -32,7 +32,8 @@ bool setFullPath(System& system, std::string_view name);
 
 // ---- The current file.
 
-// Closes any open file and opens fileSpec for reading and writing (a read-only file fails).
+// Closes any open file and opens fileSpec for reading and writing, or for reading only when the
+// file may not be written (a read-only attribute, no write permission on the host).
 bool openFile(System& system);
 // The overwrite question: true when no file of fileSpec's name exists, or when the installed
 // question allows it (the user answers "Y"); false for "N".

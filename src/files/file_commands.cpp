@@ -7,6 +7,7 @@
 #include "core/file_access.h"
 #include "core/progress_mark.h"
 #include "core/system.h"
+#include "core/tones.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
 #include "draw/range.h"
@@ -27,6 +28,8 @@ void programLoadedPalette(System& system) {
 
 constexpr int kInfoX = 80;
 constexpr int kInfoY = 16;
+// A save that could not be completed says so as KEEP does.
+constexpr int kSaveFailureBlops = 4;
 constexpr int kErrorX = 8;
 constexpr int kErrorY = 52;
 // Where the panel's two numbers go: after "Height = " and after "Width = ".
@@ -189,10 +192,25 @@ void saveCommand(System& system, const FileCommandSeams& seams) {
         endCommand();
     }
     progressReset(system);
-    // A writer that fails or is aborted leaves what it wrote in the file.
-    writeFileBody(system, entry);
-    commitSave(system);
+    // Writers end quietly at an Esc, as at the last row: the codec state tells the two apart.
+    const bool written = writeFileBody(system, entry) && !system.codec.aborted;
+    // A save over an existing file goes into a temporary file beside it: one that failed (a
+    // write error, a full disk) or was stopped with Esc is dropped and the old file stays. A
+    // new file keeps what was written before the end.
+    const PendingSave& save = system.files.save;
+    const bool overOldFile = save.active && save.temporary != save.target;
+    bool saved = false;
+    if (written) {
+        saved = commitSave(system);
+    } else if (overOldFile) {
+        abandonSave(system);
+    } else {
+        commitSave(system);
+    }
     refreshWindow(system);
+    if (!saved && !system.codec.aborted) {
+        for (int i = 0; i < kSaveFailureBlops; ++i) blop(system);
+    }
 }
 
 void fileReadCommand(System& system) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,17 +122,26 @@ TEST_F(FileAccess, WriteOfNothingFailsAndLeavesTheFileAlone) {
     EXPECT_FALSE(writeBlock(system(), bytes("z")));  // no file open
 }
 
-TEST_F(FileAccess, OpenAsksForReadWriteSoAReadOnlyFileFails) {
-    writeHostFile(drive() / "A.DAT", "a");
-    writeHostFile(drive() / "RO.DAT", "r");
+TEST_F(FileAccess, AReadOnlyFileOpensForReadingAndRefusesWrites) {
+    writeHostFile(drive() / "RO.DAT", "ro");
     ::chmod((drive() / "RO.DAT").c_str(), 0444);
+    ASSERT_TRUE(open("C:\\RO.DAT"));
+    std::array<std::uint8_t, 2> got{};
+    std::uint16_t count = 0;
+    EXPECT_TRUE(readBlock(system(), got, count));
+    EXPECT_EQ(got[0], 'r');
+    EXPECT_FALSE(writeBlock(system(), bytes("z")));
+    closeFile(system());
+    EXPECT_EQ(readHostFile(drive() / "RO.DAT"), "ro");
+}
+
+TEST_F(FileAccess, AFailedOpenClosesTheFileOpenBeforeIt) {
+    writeHostFile(drive() / "A.DAT", "a");
     ASSERT_TRUE(open("C:\\A.DAT"));
     const std::uint16_t first = system().files.currentFile;
-    EXPECT_FALSE(open("C:\\RO.DAT"));
-    EXPECT_EQ(system().files.currentFile, 0);
-    // The open closed the file that was open before it.
-    EXPECT_EQ(dos().close(first), platform::DosError::InvalidHandle);
     EXPECT_FALSE(open("C:\\NONE.DAT"));
+    EXPECT_EQ(system().files.currentFile, 0);
+    EXPECT_EQ(dos().close(first), platform::DosError::InvalidHandle);
 }
 
 TEST_F(FileAccess, ByteReaderRefillsItsWindowAndKeepsFailingAtTheEnd) {

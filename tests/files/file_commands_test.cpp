@@ -11,6 +11,7 @@
 #include "core/file_access.h"
 #include "core/unwinds.h"
 #include "ui/keys.h"
+#include "ui/tone_sequence.h"
 
 namespace talven {
 namespace {
@@ -226,6 +227,54 @@ TEST(SaveCommand, AFormatWithoutWriterLeavesNoFile) {
         EXPECT_THROW(saveCommand(run.system(), run.seams), EndCommand);
         EXPECT_FALSE(std::filesystem::exists(run.bench.hostPath("NONE.DAT")));
         EXPECT_EQ(run.system().files.currentFile, 0);
+    }
+}
+
+// How a save that does not run to its end leaves the disk: over an old file, the old file
+// stays and the temporary goes; a new file keeps what was written. A failure is told with four
+// blops, an Esc is not.
+TEST(SaveCommand, AFailedOrStoppedSaveNeverReplacesTheOldFile) {
+    enum class Stop : std::uint8_t { DiskFull, Esc };
+    struct Case {
+        const char* name;
+        Stop stop;
+        bool oldFile;
+        const char* tones;
+    };
+    const Case cases[] = {
+        {"disk full over an old file", Stop::DiskFull, true, "blop blop blop blop"},
+        {"Esc over an old file", Stop::Esc, true, ""},
+        {"disk full, no old file", Stop::DiskFull, false, "blop blop blop blop"},
+    };
+    const Bytes old = pcxFile(4, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRun run;
+        for (int r = 0; r < 400; ++r) run.bench.setPageRow(r, test::streamBytes(128, r * 7));
+        run.range = RangeCorners{0, 0, 0, 127, 0, 399};
+        run.name = "OUT.PCX";
+        if (c.oldFile) {
+            run.bench.writeFile("OUT.PCX", old);
+            run.press(0x1579);  // "y": write over it
+        }
+        if (c.stop == Stop::DiskFull) {
+            run.system().machine.dos().injectFault('C', platform::InjectedFault::DiskFull, 1000);
+        } else {
+            run.press(keycode::kEsc);
+        }
+        run.bench.test().machine().speaker().takeEvents();
+        saveCommand(run.system(), run.seams);
+        run.system().machine.dos().injectFault('C', platform::InjectedFault::DiskFull, 0);
+
+        EXPECT_EQ(run.system().files.currentFile, 0);
+        EXPECT_FALSE(run.system().files.save.active);
+        EXPECT_FALSE(std::filesystem::exists(run.bench.hostPath("TALVEN.$$$")));
+        if (c.oldFile) {
+            EXPECT_EQ(run.bench.readFile("OUT.PCX"), old);
+        } else {
+            EXPECT_TRUE(std::filesystem::exists(run.bench.hostPath("OUT.PCX")));
+        }
+        EXPECT_EQ(test::toneSequence(run.bench.test().machine().speaker().takeEvents()), c.tones);
     }
 }
 

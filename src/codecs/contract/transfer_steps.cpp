@@ -27,6 +27,7 @@ bool readFileHeader(System& system, const FormatEntry& entry) {
     CodecState& codec = system.codec;
     codec.headerBuffer.fill(0);
     codec.paletteLoaded = false;
+    codec.aborted = false;
     if (entry.headerSize > kLargestReadHeader) return false;
     if (entry.headerSize > 0) {
         std::uint16_t count = 0;
@@ -57,6 +58,7 @@ void readFileBody(System& system, const FormatEntry& entry) {
 
 bool writeFileBody(System& system, const FormatEntry& entry) {
     if (entry.writeHeader == nullptr || entry.writeBody == nullptr) return false;
+    system.codec.aborted = false;
     debugPoint(system, kBeforeWriteHeader);
     if (!entry.writeHeader(system)) return false;
     debugPoint(system, kBeforeWriteBody);

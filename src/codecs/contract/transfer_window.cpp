@@ -78,7 +78,9 @@ std::uint8_t* nextWindowRow(System& system, std::uint8_t* band) {
 
 bool pollTransfer(System& system, std::uint32_t amount) {
     const TransferPoll& poll = system.codec.poll;
-    return !poll || poll(system, amount);
+    if (!poll || poll(system, amount)) return true;
+    system.codec.aborted = true;
+    return false;
 }
 
 }  // namespace talven
