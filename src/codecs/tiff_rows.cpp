@@ -56,7 +56,7 @@ bool StripInput::refill(System& system) {
 
 StripRows::StripRows(const TiffLayout& layout)
     : compression_(layout.compression),
-      packBits_(coding::PackBitsFlag80::RepeatOf129),
+      packBits_(coding::PackBitsFlag80::NoOperation),
       fax_(layout.widthPels, layout.faxLayout) {}
 
 void StripRows::startStrip() {

@@ -198,6 +198,26 @@ TEST(GemReader, DecodesEveryKindOfCodeIntoThePagesSense) {
     }
 }
 
+// A scanner's blank page bottom: one white line of a 300 dpi width standing a hundred times.
+// Every copy reaches the page, not only those that fit one call's output.
+TEST(GemReader, AHundredCopiesOfAWideLineAllArrive) {
+    test::TestSystemOptions options;
+    options.rowBytes = 512;
+    CodecBench bench(options);
+    bench.fillPage(0x5A);
+    GemHeader h;
+    h.width = 2400;  // 300 bytes a line
+    h.lines = 100;
+    const Bytes data = {0x00, 0x00, 0xFF, 0x64, 0x7F, 0x7F, 0x2E};  // 127 + 127 + 46 zero bytes
+    bench.writeFile("BLANK.IMG", concat(h.bytes(), data));
+    ASSERT_TRUE(test::readWhole(bench, gem(), "BLANK.IMG"));
+    for (int r = 0; r < 100; ++r) {
+        const Bytes row = bench.pageRow(r);
+        ASSERT_TRUE(std::all_of(row.begin(), row.begin() + 300, [](auto b) { return b == 0xFF; }))
+            << "row " << r;
+    }
+}
+
 TEST(GemReader, ReplicatesLinesWiderThanTheOutputArea) {
     CodecBench bench;
     bench.fillPage(0xC3);

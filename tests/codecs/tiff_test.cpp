@@ -315,6 +315,15 @@ TEST_F(TiffReader, SplitsFourBitSamplesIntoFourPlaneRowsMostSignificantFirst) {
     }
 }
 
+// A PackBits flag of 0x80 is no operation in TIFF: the packets around it decode as if it were
+// not there (16 pels: 0x80, two literal bytes, 0x80 again before the end).
+TEST_F(TiffReader, TakesPackBitsFlag80AsNoOperation) {
+    const Bytes strip = {0x80, 0x01, 0x0F, 0xF0, 0x80};
+    ASSERT_TRUE(read(test::bilevelTiff(16, 1, 32773, {strip}).bytes()));
+    // Stored 0 for white without the photometric tag: inverted into the page's sense.
+    expectRows({{0, Bytes{0xF0, 0x0F}}});
+}
+
 TEST_F(TiffReader, ReadsFaxRowsCutShortByAnEolAsWhiteToTheirEnd) {
     // Compression 3 without fill bits, 16 pels wide: EOL, white 3, black 2, white 11; EOL,
     // white 4 and an EOL that ends the row early; the return to control (six EOLs).

@@ -257,24 +257,26 @@ TEST(VideoRender, TwoColourModesAreWhiteOnBlackAndEveryWriteMovesTheGeneration) 
 TEST(VideoRender, RenderRunsBesideWritesFromAnotherThread) {
     VideoCard card(Adapter::Vga);
     setMode(card, 0x0012);
+    std::atomic<bool> rendering{false};
     std::atomic<bool> done{false};
     std::thread writer([&] {
+        // The writes start once the renders do, so that the two overlap however the threads
+        // are scheduled.
+        while (!rendering) std::this_thread::yield();
         const std::vector<std::uint8_t> line(80, 0xFF);
         for (std::uint16_t y = 0; y < 480; ++y)
             card.writeBlock(0xA000, static_cast<std::uint16_t>(y * 80), line);
         done = true;
     });
-    int frames = 0;
-    while (!done) {
+    rendering = true;
+    do {
         const RenderedFrame frame = card.render();
         ASSERT_EQ(frame.pixels.size(), 640u * 480u);
-        ++frames;
-    }
+    } while (!done);
     writer.join();
     const RenderedFrame last = card.render();
     EXPECT_EQ(pel(last, 0, 0), kWhite);
     EXPECT_EQ(pel(last, 639, 479), kWhite);
-    EXPECT_GE(frames, 1);
 }
 
 }  // namespace

@@ -20,8 +20,9 @@
 
 namespace talven::coding {
 
-// What a flag byte of −128 (0x80) means to a reader. The published definition skips it; the
-// system's MacPaint and TIFF readers take it as a repeat of 129 copies of the next byte.
+// What a flag byte of −128 (0x80) means to a reader. The published definition skips it, and so
+// does the TIFF reader, as TIFF 6.0 asks; the MacPaint reader takes it as a repeat of 129
+// copies of the next byte. The system's writers never emit it.
 enum class PackBitsFlag80 : std::uint8_t { NoOperation, RepeatOf129 };
 
 class PackBitsDecoder {

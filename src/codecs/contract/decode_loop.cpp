@@ -57,7 +57,8 @@ void decodeLoop(System& system) {
         }
         if (produced == 0 || !placeBytes(system, produced)) return;
 
-        if (in.position >= in.end && in.fileEnded) return;  // the data is used up
+        // Used-up data does not end the loop: a decoder may still hold output for the next rows
+        // (a GEM line that stands a hundred times), and says when it has none.
         if (in.position >= kRefillAfter) {
             const std::size_t unread = in.end - in.position;
             std::memmove(in.bytes.data(), in.bytes.data() + in.position, unread);

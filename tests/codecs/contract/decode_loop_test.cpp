@@ -72,18 +72,23 @@ TEST(DecodeLoop, RefillsSoThatEveryCallSeesTheFileInOrder) {
     }
 }
 
-TEST(DecodeLoop, EndsWhenTheDataIsUsedUp) {
+// Once the file is read to its end the decoder is asked once more, with no input, so that what
+// it still holds can come out; it ends the loop by producing nothing.
+TEST(DecodeLoop, AsksOnceMoreWhenTheDataIsUsedUpAndEndsOnNothing) {
     LoopRun run;
     run.start(2500, 100, 700);
+    int emptyCalls = 0;
     run.bench.system().codec.rowDecoder = [&](System&, RowStream& stream) {
         ++run.calls;
+        if (stream.input.empty()) ++emptyCalls;
         const std::size_t take = std::min<std::size_t>(stream.input.size(), 100);
         std::copy_n(stream.input.begin(), take, stream.output.begin());
         stream.consumed = stream.produced = take;
         return take != 0;
     };
     decodeLoop(run.bench.system());
-    EXPECT_EQ(run.calls, 25);
+    EXPECT_EQ(run.calls, 26);
+    EXPECT_EQ(emptyCalls, 1);
     EXPECT_EQ(run.bench.pageRow(24)[99], run.file[2499]);
     EXPECT_EQ(run.bench.pageRow(25)[0], 0xA5);
 }
