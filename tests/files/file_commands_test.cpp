@@ -105,6 +105,21 @@ TEST(ReadCommand, ErasesThePageLoadsThePictureAndGoesToViewMode) {
     EXPECT_EQ(run.bench.pageRow(480)[0], 0);
 }
 
+// A picture that may not be written (mode 444, a CD, another user's file) reads as any other.
+TEST(ReadCommand, ReadsAReadOnlyPicture) {
+    CommandRun run;
+    run.bench.writeFile("PIC.PCX", pcxFile(10, 3));
+    std::filesystem::permissions(run.bench.hostPath("PIC.PCX"),
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+    EXPECT_THROW(readCommand(run.system(), run.seams), AbortToView);
+    EXPECT_TRUE(run.shows("Height = 0003 lines"));
+    const Bytes want = test::streamBytes(10, 2000);
+    const Bytes row = run.bench.pageRow(2);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), row.begin()));
+}
+
 TEST(ReadCommand, AMalformedFileGivesTheHeaderErrorAfterTheErase) {
     CommandRun run;
     run.bench.fillPage(0xA5);
