@@ -24,9 +24,12 @@ void clearRows(PageStore& page, int first, int last, int column, int count) {
         const int band = row / rowsPerBand;
         const int bandEnd = std::min(last, (band + 1) * rowsPerBand);
         page.primaryBand = static_cast<std::int16_t>(band);
-        std::uint8_t* bytes = page.mapPrimary() + (row % rowsPerBand) * rowBytes;
+        std::uint8_t* bytes =
+            page.mapPrimary() + static_cast<std::ptrdiff_t>(row % rowsPerBand) * rowBytes;
         if (column == 0 && count == rowBytes) {
-            std::memset(bytes, 0, static_cast<std::size_t>((bandEnd - row) * rowBytes));
+            std::memset(
+                bytes, 0,
+                static_cast<std::size_t>(bandEnd - row) * static_cast<std::size_t>(rowBytes));
         } else {
             for (int r = row; r < bandEnd; ++r, bytes += rowBytes)
                 std::memset(bytes + column, 0, static_cast<std::size_t>(count));

@@ -79,7 +79,7 @@ public:
                 base_ = page_.mapSecondary();
             }
         }
-        return base_ + (row % rowsPerBand) * page_.rowBytes() + column;
+        return base_ + static_cast<std::ptrdiff_t>(row % rowsPerBand) * page_.rowBytes() + column;
     }
 
 private:

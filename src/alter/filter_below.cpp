@@ -27,7 +27,7 @@ using filter::Pels;
 // too small for the range (never once start-up has taken the work area).
 std::span<std::uint8_t> rowSlots(System& system, int width) {
     const std::span<std::uint8_t> io = system.start.ioBuffer;
-    const auto need = static_cast<std::size_t>(2 * filter::slotBytes(width));
+    const auto need = 2 * static_cast<std::size_t>(filter::slotBytes(width));
     if (width <= 0 || io.size() < need) return {};
     return io.first(need);
 }
@@ -64,7 +64,7 @@ void belowRow(AlterRun& run, std::uint8_t* dest, std::uint8_t* source, int width
     const int words = filter::wordsOf(width);
     for (int k = 0; k < words; ++k) {
         const std::uint64_t out = Combine(filter::pelsAt(row, k), filter::pelsAt(below, k));
-        filter::storeWord(dest + 8 * k, out, std::min(8, width - 8 * k));
+        filter::storeRowWord(dest, k, out, width);
     }
 }
 

@@ -113,13 +113,13 @@ struct Window {
 // work area).
 std::span<std::uint8_t> windowBuffer(System& system, int width) {
     const std::span<std::uint8_t> io = system.start.ioBuffer;
-    const auto need = static_cast<std::size_t>(3 * filter::slotBytes(width));
+    const auto need = 3 * static_cast<std::size_t>(filter::slotBytes(width));
     if (width <= 0 || io.size() < need) return {};
     return io.first(need);
 }
 
 Window windowAt(std::span<std::uint8_t> buffer, int width, int step) {
-    const int stride = filter::slotBytes(width);
+    const std::ptrdiff_t stride = filter::slotBytes(width);
     auto slot = [&](int k) { return buffer.data() + stride * ((step + k) % 3); };
     return {slot(0), slot(1), slot(2)};
 }
@@ -130,7 +130,7 @@ void filterRow(const Window& w, std::uint8_t* dest, int width) {
     for (int k = 0; k < words; ++k) {
         const Pels row = filter::pelsAt(w.row, k);
         const Count n = neighbours(filter::pelsAt(w.above, k), row, filter::pelsAt(w.below, k));
-        filter::storeWord(dest + 8 * k, decide<Mode>(n, row.centre), std::min(8, width - 8 * k));
+        filter::storeRowWord(dest, k, decide<Mode>(n, row.centre), width);
     }
 }
 
@@ -198,7 +198,7 @@ void blurRow(const Window& w, std::uint8_t* dest, int width) {
             // Only this carries on to the next group.
             u = kModEleven[static_cast<std::size_t>(u + (partial >> 56))];
         }
-        filter::storeWord(dest + 8 * k, out, std::min(8, width - 8 * k));
+        filter::storeRowWord(dest, k, out, width);
     }
 }
 

@@ -13,7 +13,9 @@
 // either black (the weighted counts and EDGE) or the edge pel itself (ERODE and DEPOS, which
 // thereby neither eat into nor grow out of the page's edge).
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -77,6 +79,11 @@ inline void storeWord(std::uint8_t* bytes, std::uint64_t word, int count) {
     } else {
         std::memcpy(bytes, &word, static_cast<std::size_t>(count));
     }
+}
+
+// Stores word k of a row `width` bytes wide: its eight bytes, or what is left of the row.
+inline void storeRowWord(std::uint8_t* row, int k, std::uint64_t word, int width) {
+    storeWord(row + 8 * static_cast<std::ptrdiff_t>(k), word, std::min(8, width - 8 * k));
 }
 
 // A word of pels with their left neighbours and their right neighbours.

@@ -11,7 +11,7 @@
 namespace talven {
 
 void doubleRow(std::uint8_t* dest, const std::uint8_t* source, int width) {
-    for (int k = width - 1; k >= 0; --k) {
+    for (std::ptrdiff_t k = width - 1; k >= 0; --k) {
         const std::uint16_t pair = kDoubledPels[source[k]];
         dest[2 * k] = static_cast<std::uint8_t>(pair >> 8);
         dest[2 * k + 1] = static_cast<std::uint8_t>(pair & 0xFF);

@@ -15,9 +15,9 @@
 namespace talven {
 
 void halveRow(std::uint8_t* dest, std::uint8_t* source, int width, bool clear) {
-    const int outBytes = width / 2;
+    const std::ptrdiff_t outBytes = width / 2;
     if (clear) {
-        for (int k = 0; k < outBytes; ++k) {
+        for (std::ptrdiff_t k = 0; k < outBytes; ++k) {
             const std::uint8_t a = source[2 * k];
             const std::uint8_t b = source[2 * k + 1];
             source[2 * k] = 0;
@@ -25,7 +25,7 @@ void halveRow(std::uint8_t* dest, std::uint8_t* source, int width, bool clear) {
             dest[k] = static_cast<std::uint8_t>(kEvenPels[a] << 4 | kEvenPels[b]);
         }
     } else {
-        for (int k = 0; k < outBytes; ++k) {
+        for (std::ptrdiff_t k = 0; k < outBytes; ++k) {
             dest[k] = static_cast<std::uint8_t>(kEvenPels[source[2 * k]] << 4 |
                                                 kEvenPels[source[2 * k + 1]]);
         }

@@ -65,7 +65,7 @@ SizeRun& sizeRun(AlterRun& run) {
 
 std::uint8_t gatherByte(const SizeRun& run, const std::uint8_t* source, int q) {
     unsigned v = 0;
-    const std::uint16_t* pels = &run.oldPel[static_cast<std::size_t>(8 * q)];
+    const std::uint16_t* pels = &run.oldPel[8 * static_cast<std::size_t>(q)];
     for (int k = 0; k < 8; ++k) {
         const unsigned p = pels[k];
         v = v << 1 | ((source[p >> 3] >> (7 - (p & 7))) & 1u);

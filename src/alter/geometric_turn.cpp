@@ -41,7 +41,7 @@ std::uint64_t transposeBlock(std::uint64_t x) {
 // the band that lie in the next page band are reached through the source cursor, which keeps
 // that page band mapped next to the destination's.
 void transposeBlocks(AlterRun& run, std::uint8_t* dest, std::uint8_t*, int width, int) {
-    const int rowBytes = run.system.page.rowBytes();
+    const std::ptrdiff_t rowBytes = run.system.page.rowBytes();
     std::array<std::uint8_t*, kBlock> rows{};
     int inBand = 0;  // rows of the block in the destination's page band
     while (inBand < kBlock &&

@@ -165,7 +165,8 @@ bool pcxWriteHeader(System& system) {
     storeLe16(header, kYmax, static_cast<std::uint16_t>(codec.fileRows / planes - 1));
     for (int i = 0; i < kPaletteEntries; ++i) {
         const auto rgb = pcxColourFromRegister(codec.palette[static_cast<std::size_t>(i)]);
-        std::copy(rgb.begin(), rgb.end(), header.begin() + kPalette + 3 * i);
+        std::copy(rgb.begin(), rgb.end(),
+                  header.begin() + kPalette + 3 * static_cast<std::ptrdiff_t>(i));
     }
     header[kPlanes] = planes;
     storeLe16(header, kBytesPerLine, codec.fileRowBytes);

@@ -16,11 +16,11 @@ constexpr int kPhases = 6;
 constexpr int kByteColumn = 26;
 constexpr int kFirstLine = 64;
 
-using Image = std::array<std::uint8_t, kWidthBytes * kLines>;
+using Image = std::array<std::uint8_t, std::size_t{kWidthBytes} * kLines>;
 
 void setPel(Image& image, int x, int y) {
     if (x < 0 || x >= kWidthBytes * 8 || y < 0 || y >= kLines) return;
-    image[static_cast<std::size_t>(y * kWidthBytes + x / 8)] |=
+    image[static_cast<std::size_t>(y) * kWidthBytes + static_cast<std::size_t>(x / 8)] |=
         static_cast<std::uint8_t>(0x80 >> (x % 8));
 }
 
@@ -75,7 +75,7 @@ void draw(System& system) {
         const ScreenAddress at = d.lineAddress(y);
         system.machine.video().writeBlock(
             at.segment, static_cast<std::uint16_t>(at.offset + kByteColumn),
-            std::span<const std::uint8_t>(&image[static_cast<std::size_t>(line * kWidthBytes)],
+            std::span<const std::uint8_t>(&image[static_cast<std::size_t>(line) * kWidthBytes],
                                           kWidthBytes));
     }
 }

@@ -79,7 +79,7 @@ bool olivettiRom(System& system) {
     const platform::VideoCard& video = system.machine.video();
     for (std::uint16_t i = 0; i < 32; ++i) {
         if (video.readRom(kSegment, static_cast<std::uint16_t>(kOffset + i)) != '(') continue;
-        for (std::uint16_t k = 0; k < kText.size(); ++k) {
+        for (std::size_t k = 0; k < kText.size(); ++k) {
             if (video.readRom(kSegment, static_cast<std::uint16_t>(kOffset + i + 1 + k)) !=
                 static_cast<std::uint8_t>(kText[k])) {
                 return false;
@@ -140,8 +140,8 @@ bool setUpHercules(System& system) {
     // The 6845 for 720 × 348: 45 character clocks of 16 pels, 87 rows of 4 scan lines.
     constexpr std::array<std::uint8_t, 12> kCrtc = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
                                                     0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
-    for (std::uint8_t i = 0; i < kCrtc.size(); ++i) {
-        m.out(0x3B4, i);
+    for (std::size_t i = 0; i < kCrtc.size(); ++i) {
+        m.out(0x3B4, static_cast<std::uint8_t>(i));
         m.out(0x3B5, kCrtc[i]);
     }
     const std::vector<std::uint8_t> zeros(32768, 0);

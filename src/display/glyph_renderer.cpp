@@ -54,8 +54,8 @@ std::uint8_t outputRow(const Glyph& glyph, std::uint8_t scale, int k) {
     const auto& rows = glyph.rows;
     switch (scale) {
         case 0:
-            return static_cast<std::uint8_t>(rows[static_cast<std::size_t>(2 * k)] |
-                                             rows[static_cast<std::size_t>(2 * k + 1)]);
+            return static_cast<std::uint8_t>(rows[2 * static_cast<std::size_t>(k)] |
+                                             rows[2 * static_cast<std::size_t>(k) + 1]);
         case 2:
             return rows[static_cast<std::size_t>(k / 2)];
         case 4:

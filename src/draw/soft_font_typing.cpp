@@ -118,7 +118,7 @@ void placeRaster(System& system, const SoftFontHeader& header, const SoftFontCha
     page.primaryBand = w.band;
     std::uint8_t* band = page.mapPrimary();
     std::array<std::uint8_t, kWidestRow + 1> staged{};
-    const auto used = static_cast<std::uint32_t>(std::min<std::int32_t>(width, rasterRow));
+    const auto used = static_cast<std::uint32_t>(std::min<std::int64_t>(width, rasterRow));
     for (std::int32_t k = from; k < to; ++k) {
         std::fill(staged.begin(), staged.end(), std::uint8_t{0});
         for (std::uint32_t j = 0; j < used && remaining > 0; ++j, --remaining) {

@@ -305,7 +305,7 @@ DosResult<std::uint16_t> Dos::Impl::openDevice(const Target& target, std::size_t
         });
 }
 
-void Dos::addCharacterDevice(std::string name) {
+void Dos::addCharacterDevice(std::string_view name) {
     std::string upper = upperName(name);
     if (upper.empty()) return;
     if (std::find(impl_->devices.begin(), impl_->devices.end(), upper) == impl_->devices.end()) {

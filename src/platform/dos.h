@@ -196,7 +196,7 @@ public:
     DosResult<std::uint8_t> outputStatus(std::uint16_t handle);
 
     // Character devices that open by name in any directory, with or without an extension.
-    void addCharacterDevice(std::string name);
+    void addCharacterDevice(std::string_view name);
     void removeCharacterDevice(std::string_view name);
     // Puts a hook in front of open, close and the two IOCTL queries (nullptr takes it out). The
     // hook is not owned and must stay alive while it is set.

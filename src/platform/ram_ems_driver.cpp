@@ -124,7 +124,7 @@ std::uint8_t RamEmsDriver::map(std::uint16_t handle, std::uint16_t logical, std:
         return ems::kInvalidHandle;
     if (physical > 3) return ems::kPhysicalPageOutOfRange;
     const auto& owned = impl_->handles[handle];
-    std::uint8_t* target = impl_->frameBase + physical * kEmsPageBytes;
+    std::uint8_t* target = impl_->frameBase + std::size_t{physical} * kEmsPageBytes;
     if (logical == 0xFFFF) {
         // Unmapping (an EMS 4.0 extension) leaves a private page in the window.
         void* r = mmap(target, kEmsPageBytes, PROT_READ | PROT_WRITE,

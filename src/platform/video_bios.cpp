@@ -241,7 +241,7 @@ void setColours(VideoState& state, std::uint8_t which, std::uint8_t value) {
     } else if (which == 1 && mode.layout == Layout::CgaFour) {
         const std::uint8_t first = (value & 1) != 0 ? 0x13 : 0x12;
         for (int i = 0; i < 3; ++i)
-            state.palette[static_cast<std::size_t>(i + 1)] =
+            state.palette[static_cast<std::size_t>(i) + 1] =
                 static_cast<std::uint8_t>(first + 2 * i);
     }
 }

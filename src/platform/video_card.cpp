@@ -61,7 +61,7 @@ std::string_view adapterName(Adapter adapter) {
 }
 
 VideoState::VideoState(Adapter a)
-    : adapter(a), plain(kPlainBytes, 0), extended(2 * kPlainBytes, 0) {
+    : adapter(a), plain(kPlainBytes, 0), extended(std::size_t{2} * kPlainBytes, 0) {
     updateWindows();
 }
 

@@ -123,7 +123,9 @@ void drawTextCells(RenderedFrame& frame, std::span<const std::uint8_t> memory, i
     for (int y = 0; y < frame.height; ++y) {
         std::uint32_t* out = rowOf(frame, y);
         for (int x = 0; x < frame.width; ++x) {
-            const auto cell = static_cast<std::size_t>((y / cellHeight) * columns + x / cellWidth);
+            const auto cell =
+                static_cast<std::size_t>(y / cellHeight) * static_cast<std::size_t>(columns) +
+                static_cast<std::size_t>(x / cellWidth);
             out[x] = background(byteAt(memory, cell * 2 + 1));
         }
     }
@@ -232,7 +234,7 @@ RenderedFrame renderGenius(const VideoState& state) {
     for (int y = 0; y < frame.height; ++y) {
         const bool upper = y < kUpperLines;
         const std::span<const std::uint8_t> memory = upper ? state.extended : state.plain;
-        const auto offset = static_cast<std::size_t>((upper ? y : y - kUpperLines) * kLineBytes);
+        const auto offset = static_cast<std::size_t>(upper ? y : y - kUpperLines) * kLineBytes;
         drawBits(rowOf(frame, y), memory, offset, frame.width, kWhite, kBlack);
     }
     return frame;

@@ -5,7 +5,7 @@
 namespace talven {
 
 static_assert(kInputWindowEnd <= kIoBufferBytes, "the input window lies inside the I/O buffer");
-static_assert(kStagingFlushAt + 2 * 1024 <= kIoBufferBytes,
+static_assert(kStagingFlushAt + std::size_t{2048} <= kIoBufferBytes,
               "a coded page row fits behind the flush point");
 
 std::span<std::uint8_t> ioBuffer(System& system) {
