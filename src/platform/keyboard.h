@@ -11,16 +11,9 @@
 
 #include "platform/break_signal.h"
 #include "platform/input_signal.h"
+#include "platform/scan_codes.h"
 
 namespace talven::platform {
-
-// Bits of the BIOS shift-state byte (0040h:0017h).
-namespace shift {
-inline constexpr std::uint8_t kRightShift = 0x01;
-inline constexpr std::uint8_t kLeftShift = 0x02;
-inline constexpr std::uint8_t kCtrl = 0x04;
-inline constexpr std::uint8_t kAlt = 0x08;
-}  // namespace shift
 
 class Keyboard {
 public:

@@ -1,13 +1,21 @@
 #pragma once
 // What a key is to the system: its key index, the full BIOS codes it tests for, the key event
-// readKey returns, and the record of the keystroke stream.
+// readKey returns, and the record of the keystroke stream. The scan codes themselves are the
+// PC's and live with the virtual PC (platform/scan_codes.h), where the front-end's key
+// translation reads them too; this record names the system's view of them, so that no layer
+// writes a scan code, a key index or a BIOS code of its own.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/scan_codes.h"
+
 namespace talven {
 
-// Key indexes: the position of a key's scan code in the key index table.
+namespace scancode = platform::scancode;
+
+// Key indexes: what the key index table (ui/keys.cpp) makes of the scan codes the system tells
+// apart, and key::kOther of any other.
 namespace key {
 inline constexpr std::uint16_t kEsc = 0;
 inline constexpr std::uint16_t kEnter = 1;
@@ -21,7 +29,15 @@ inline constexpr std::uint16_t kPgUp = 8;
 inline constexpr std::uint16_t kPgDn = 9;
 inline constexpr std::uint16_t kSlash = 10;
 inline constexpr std::uint16_t kDot = 11;
-inline constexpr std::uint16_t kF1 = 12;  // F1 … F10 are 12 … 21
+inline constexpr std::uint16_t kF1 = 12;
+inline constexpr std::uint16_t kF2 = 13;
+inline constexpr std::uint16_t kF3 = 14;
+inline constexpr std::uint16_t kF4 = 15;
+inline constexpr std::uint16_t kF5 = 16;
+inline constexpr std::uint16_t kF6 = 17;
+inline constexpr std::uint16_t kF7 = 18;
+inline constexpr std::uint16_t kF8 = 19;
+inline constexpr std::uint16_t kF9 = 20;
 inline constexpr std::uint16_t kF10 = 21;
 inline constexpr std::uint16_t kCtrlHome = 22;
 inline constexpr std::uint16_t kCtrlEnd = 23;
@@ -30,28 +46,44 @@ inline constexpr std::uint16_t kCtrlRight = 25;
 inline constexpr std::uint16_t kCtrlPgUp = 26;
 inline constexpr std::uint16_t kCtrlPgDn = 27;
 inline constexpr std::uint16_t kNoScan = 28;
-inline constexpr std::uint16_t kOther = 29;
+inline constexpr std::uint16_t kOther = 29;  // a scan code the table does not hold
 }  // namespace key
 
 // Full BIOS key codes (scan code high, character low) the system tests for.
 namespace keycode {
-inline constexpr std::uint16_t kEnter = 0x1C0D;
-inline constexpr std::uint16_t kEsc = 0x011B;
-inline constexpr std::uint16_t kSlash = 0x352F;
-inline constexpr std::uint16_t kAltQ = 0x1000;
-inline constexpr std::uint16_t kAltG = 0x2200;
-inline constexpr std::uint16_t kAltF = 0x2100;
-inline constexpr std::uint16_t kAltV = 0x2F00;
-inline constexpr std::uint16_t kAltB = 0x3000;
-inline constexpr std::uint16_t kLeft = 0x4B00;
-inline constexpr std::uint16_t kRight = 0x4D00;
-inline constexpr std::uint16_t kUp = 0x4800;
-inline constexpr std::uint16_t kDown = 0x5000;
-inline constexpr std::uint16_t kHome = 0x4700;
-inline constexpr std::uint16_t kEnd = 0x4F00;
-inline constexpr std::uint16_t kDelete = 0x5300;
-inline constexpr std::uint16_t kBackspace = 0x0E08;
+inline constexpr std::uint16_t kEnter = platform::keyCode(scancode::kEnter, '\r');
+inline constexpr std::uint16_t kEsc = platform::keyCode(scancode::kEsc, 0x1B);
+inline constexpr std::uint16_t kSlash = platform::keyCode(scancode::kSlash, '/');
+inline constexpr std::uint16_t kBackspace = platform::keyCode(scancode::kBackspace, '\b');
+inline constexpr std::uint16_t kLeft = platform::keyCode(scancode::kLeft);
+inline constexpr std::uint16_t kRight = platform::keyCode(scancode::kRight);
+inline constexpr std::uint16_t kUp = platform::keyCode(scancode::kUp);
+inline constexpr std::uint16_t kDown = platform::keyCode(scancode::kDown);
+inline constexpr std::uint16_t kHome = platform::keyCode(scancode::kHome);
+inline constexpr std::uint16_t kEnd = platform::keyCode(scancode::kEnd);
+inline constexpr std::uint16_t kDelete = platform::keyCode(scancode::kDelete);
+// Alt with a letter gives the letter's scan code and no character.
+inline constexpr std::uint16_t kAltB = platform::keyCode(scancode::kB);
+inline constexpr std::uint16_t kAltC = platform::keyCode(scancode::kC);
+inline constexpr std::uint16_t kAltF = platform::keyCode(scancode::kF);
+inline constexpr std::uint16_t kAltG = platform::keyCode(scancode::kG);
+inline constexpr std::uint16_t kAltI = platform::keyCode(scancode::kI);
+inline constexpr std::uint16_t kAltL = platform::keyCode(scancode::kL);
+inline constexpr std::uint16_t kAltQ = platform::keyCode(scancode::kQ);
+inline constexpr std::uint16_t kAltT = platform::keyCode(scancode::kT);
+inline constexpr std::uint16_t kAltV = platform::keyCode(scancode::kV);
+inline constexpr std::uint16_t kAltZ = platform::keyCode(scancode::kZ);
+// Ctrl with a letter gives the control character 01h … 1Ah.
+inline constexpr std::uint16_t kCtrlB = platform::keyCode(scancode::kB, 0x02);
 }  // namespace keycode
+
+// A mouse motion carries its granularity in KeyEvent::shift where a key carries shift bits: a
+// slow motion reads as a move with Shift held, which the view's moves take as their fine step.
+namespace motion {
+inline constexpr std::uint8_t kSlow = platform::shift::kEitherShift;
+inline constexpr std::uint8_t kNormal = 0;
+inline constexpr std::uint8_t kFastHorizontal = 0x04;
+}  // namespace motion
 
 struct KeyEvent {
     std::uint16_t code = 0;

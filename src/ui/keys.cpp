@@ -14,18 +14,43 @@ namespace talven {
 
 namespace {
 
-// Scan codes in key-index order; a scan code not in the table has index 29.
-constexpr std::array<std::uint8_t, 29> kKeyTable = {
-    0x01, 0x1C, 0x4B, 0x4D, 0x47, 0x48, 0x4F, 0x50, 0x49, 0x51, 0x35, 0x34, 0x3B, 0x3C, 0x3D,
-    0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x77, 0x75, 0x73, 0x74, 0x84, 0x76, 0x00,
+// The key index table: the scan codes the system tells apart by index; any other scan code
+// has index key::kOther.
+struct IndexedScan {
+    std::uint8_t scan;
+    std::uint16_t index;
 };
-
-constexpr std::uint8_t kScanEsc = 0x01;
-constexpr std::uint8_t kScanC = 0x2E;
-constexpr std::uint8_t kFirstKeypadScan = 0x47;
-constexpr std::uint8_t kLastKeypadScan = 0x52;
-constexpr std::uint8_t kScanAlt1 = 0x78;
-constexpr std::uint8_t kScanAlt0 = 0x81;
+constexpr std::array<IndexedScan, key::kOther> kKeyTable = {{
+    {scancode::kEsc, key::kEsc},
+    {scancode::kEnter, key::kEnter},
+    {scancode::kLeft, key::kLeft},
+    {scancode::kRight, key::kRight},
+    {scancode::kHome, key::kHome},
+    {scancode::kUp, key::kUp},
+    {scancode::kEnd, key::kEnd},
+    {scancode::kDown, key::kDown},
+    {scancode::kPgUp, key::kPgUp},
+    {scancode::kPgDn, key::kPgDn},
+    {scancode::kSlash, key::kSlash},
+    {scancode::kDot, key::kDot},
+    {scancode::kF1, key::kF1},
+    {scancode::kF2, key::kF2},
+    {scancode::kF3, key::kF3},
+    {scancode::kF4, key::kF4},
+    {scancode::kF5, key::kF5},
+    {scancode::kF6, key::kF6},
+    {scancode::kF7, key::kF7},
+    {scancode::kF8, key::kF8},
+    {scancode::kF9, key::kF9},
+    {scancode::kF10, key::kF10},
+    {scancode::kCtrlHome, key::kCtrlHome},
+    {scancode::kCtrlEnd, key::kCtrlEnd},
+    {scancode::kCtrlLeft, key::kCtrlLeft},
+    {scancode::kCtrlRight, key::kCtrlRight},
+    {scancode::kCtrlPgUp, key::kCtrlPgUp},
+    {scancode::kCtrlPgDn, key::kCtrlPgDn},
+    {scancode::kNone, key::kNoScan},
+}};
 
 // pollAbort advances the hourglass after this much work.
 constexpr std::uint32_t kAbortTickAmount = 1280;
@@ -67,13 +92,13 @@ std::optional<KeyEvent> rawKeyboard(System& system) {
     if (!kb.peekKey()) return std::nullopt;
     const std::uint16_t code = kb.readKey();
     const auto scan = static_cast<std::uint8_t>(code >> 8);
-    if (scan == kScanEsc && system.keys.streamActive()) {
+    if (scan == scancode::kEsc && system.keys.streamActive()) {
         stopStream(system);
         abortToView();
     }
     if (code == keycode::kAltQ) exitProgram(system);
     std::uint8_t step = 1;
-    if (scan >= kFirstKeypadScan && scan <= kLastKeypadScan) {
+    if (platform::isKeypadScan(scan)) {
         // A held keypad key fills the buffer with repeats; they become one faster event.
         while (auto next = kb.peekKey()) {
             if (*next != code) break;
@@ -81,7 +106,8 @@ std::optional<KeyEvent> rawKeyboard(System& system) {
             step = 2;
         }
     }
-    return makeEvent(code, step, static_cast<std::uint8_t>(kb.shiftFlags() & 0x0F));
+    return makeEvent(code, step,
+                     static_cast<std::uint8_t>(kb.shiftFlags() & platform::shift::kHeldKeys));
 }
 
 // Step 2.2: button presses, then motion.
@@ -96,14 +122,15 @@ std::optional<KeyEvent> rawMouse(System& system) {
     const int v = m.vertical;
     if (h != 0 && (v == 0 || std::abs(h) >= std::abs(v))) {
         const int a = std::abs(h);
-        const std::uint8_t shiftBits = a <= 8 ? 3 : (a <= 15 ? 0 : 4);
+        const std::uint8_t shiftBits =
+            a <= 8 ? motion::kSlow : (a <= 15 ? motion::kNormal : motion::kFastHorizontal);
         return makeEvent(h > 0 ? keycode::kRight : keycode::kLeft, 0, shiftBits);
     }
     if (v != 0) {
         const int a = std::abs(v);
         const std::uint16_t code = v > 0 ? keycode::kDown : keycode::kUp;
-        if (a < 8) return makeEvent(code, 0, 3);
-        if (a <= 15) return makeEvent(code, 0, 0);
+        if (a < 8) return makeEvent(code, 0, motion::kSlow);
+        if (a <= 15) return makeEvent(code, 0, motion::kNormal);
         return makeEvent(code, 3, 0);
     }
     return std::nullopt;
@@ -114,7 +141,7 @@ void streamWaitForCharacter(System& system) {
     platform::Keyboard& kb = system.machine.keyboard();
     for (;;) {
         const std::uint16_t code = kb.readKey();
-        if ((code >> 8) == kScanEsc) {
+        if ((code >> 8) == scancode::kEsc) {
             stopStream(system);
             abortToView();
         }
@@ -125,7 +152,7 @@ void streamWaitForCharacter(System& system) {
 // The "$" escape: pause up to about two seconds or until a key; Esc stops the stream.
 void streamPause(System& system) {
     const std::uint16_t code = waitKeyOrTimeout(system);
-    if ((code >> 8) == kScanEsc) {
+    if ((code >> 8) == scancode::kEsc) {
         stopStream(system);
         abortToView();
     }
@@ -152,13 +179,13 @@ std::optional<KeyEvent> rawStream(System& system) {
         case '/':
             return makeEvent(keycode::kSlash, 0, 0);
         case '+':
-            return makeEvent(0x482B, 0, 0);
+            return makeEvent(platform::keyCode(scancode::kUp, '+'), 0, 0);
         case '-':
-            return makeEvent(0x502D, 0, 0);
+            return makeEvent(platform::keyCode(scancode::kDown, '-'), 0, 0);
         case '(':
-            return makeEvent(0x4B28, 0, 0);
+            return makeEvent(platform::keyCode(scancode::kLeft, '('), 0, 0);
         case ')':
-            return makeEvent(0x4D29, 0, 0);
+            return makeEvent(platform::keyCode(scancode::kRight, ')'), 0, 0);
         case '*':
             keys.source = StreamSource::CommandLine;
             keys.position = 0;
@@ -213,8 +240,8 @@ std::optional<KeyEvent> nextRaw(System& system, Sources sources, bool wait) {
 // Step 3: the keys every reader gets handled on the way. True when the key was consumed.
 bool applyGlobalKey(System& system, const KeyEvent& e) {
     const std::uint8_t scan = e.scan();
-    if (e.character() == 0 && scan >= kScanAlt1 && scan <= kScanAlt0) {
-        const int digit = scan == kScanAlt0 ? 0 : scan - kScanAlt1 + 1;
+    if (e.character() == 0 && scan >= scancode::kAlt1 && scan <= scancode::kAlt0) {
+        const int digit = scan == scancode::kAlt0 ? 0 : scan - scancode::kAlt1 + 1;
         if (!system.settings.macroEmpty(digit)) startMacro(system, digit);
         return true;
     }
@@ -261,8 +288,8 @@ std::optional<KeyEvent> readFrom(System& system, Sources sources, bool wait) {
 }  // namespace
 
 std::uint16_t keyIndex(std::uint8_t scan) {
-    for (std::size_t i = 0; i < kKeyTable.size(); ++i) {
-        if (kKeyTable[i] == scan) return static_cast<std::uint16_t>(i);
+    for (const IndexedScan& entry : kKeyTable) {
+        if (entry.scan == scan) return entry.index;
     }
     return key::kOther;
 }
@@ -338,8 +365,8 @@ bool pollAbort(System& system, std::uint32_t amount) {
     if (kb.peekKey()) {
         const std::uint16_t code = kb.readKey();
         const auto scan = static_cast<std::uint8_t>(code >> 8);
-        if (scan == kScanEsc) return false;
-        if (scan == kScanC) {
+        if (scan == scancode::kEsc) return false;
+        if (scan == scancode::kC) {
             // Show what has been read so far; the redraw moves the primary cursor, which the
             // transfer in progress still relies on.
             const std::int16_t band = system.page.primaryBand;

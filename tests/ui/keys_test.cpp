@@ -41,11 +41,17 @@ std::vector<std::uint16_t> drain(System& system) {
 
 TEST(KeyIndex, FollowsTheScanCodeTable) {
     const std::pair<std::uint8_t, std::uint16_t> cases[] = {
-        {0x01, key::kEsc},      {0x1C, key::kEnter},    {0x4B, key::kLeft},
-        {0x51, key::kPgDn},     {0x35, key::kSlash},    {0x34, key::kDot},
-        {0x3B, key::kF1},       {0x44, key::kF10},      {0x77, key::kCtrlHome},
-        {0x76, key::kCtrlPgDn}, {0x84, key::kCtrlPgUp}, {0x00, key::kNoScan},
-        {0x1E, key::kOther},    {0x85, key::kOther},
+        {0x01, key::kEsc},      {0x1C, key::kEnter},     {0x4B, key::kLeft},
+        {0x4D, key::kRight},    {0x47, key::kHome},      {0x48, key::kUp},
+        {0x4F, key::kEnd},      {0x50, key::kDown},      {0x49, key::kPgUp},
+        {0x51, key::kPgDn},     {0x35, key::kSlash},     {0x34, key::kDot},
+        {0x3B, key::kF1},       {0x3C, key::kF2},        {0x3D, key::kF3},
+        {0x3E, key::kF4},       {0x3F, key::kF5},        {0x40, key::kF6},
+        {0x41, key::kF7},       {0x42, key::kF8},        {0x43, key::kF9},
+        {0x44, key::kF10},      {0x77, key::kCtrlHome},  {0x75, key::kCtrlEnd},
+        {0x73, key::kCtrlLeft}, {0x74, key::kCtrlRight}, {0x84, key::kCtrlPgUp},
+        {0x76, key::kCtrlPgDn}, {0x00, key::kNoScan},    {0x1E, key::kOther},
+        {0x85, key::kOther},    {0x53, key::kOther},
     };
     for (auto [scan, index] : cases) EXPECT_EQ(keyIndex(scan), index) << int(scan);
 }
