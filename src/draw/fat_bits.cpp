@@ -19,7 +19,6 @@ constexpr char kFatBitsPrompt[] =
     " Press space bar to turn off fat bit.\n"
     " (press Alt-C to clear this message ";
 constexpr int kMagnification = 8;
-constexpr std::uint8_t kScanSpace = 0x39;
 
 // The magnified view for the length of the command, however it ends.
 class MagnifiedView {
@@ -74,7 +73,7 @@ void setPelUnderPointer(System& system, bool lit) {
 }  // namespace
 
 bool fatBitsKeyHook(System& system, const KeyEvent& key) {
-    if (key.character() == ' ' || key.scan() == kScanSpace) setPelUnderPointer(system, false);
+    if (key.character() == ' ' || key.scan() == scancode::kSpace) setPelUnderPointer(system, false);
     return false;
 }
 

@@ -77,19 +77,6 @@ constexpr std::array<PointerModeHooks, kPointerModes> kModeHooks = {{
     {etchHook, {}},                        // Dots: DRAW POINT
 }};
 
-constexpr std::uint16_t kF2 = key::kF1 + 1;
-constexpr std::uint16_t kF7 = key::kF1 + 6;
-constexpr std::uint16_t kF8 = key::kF1 + 7;
-
-constexpr std::uint16_t kAltC = 0x2E00;
-constexpr std::uint16_t kAltI = 0x1700;
-constexpr std::uint8_t kScanInsert = 0x52;
-constexpr std::uint8_t kScanDelete = 0x53;
-constexpr std::uint8_t kScanAltF1 = 0x68;
-constexpr std::uint8_t kScanAltF4 = 0x6B;
-constexpr std::uint8_t kScanAltF10 = 0x71;
-constexpr std::uint8_t kScanSpace = 0x39;
-
 constexpr int kCoordinatesX = 520;
 constexpr int kCoordinatesY = 0;
 constexpr int kPromptX = 0;
@@ -385,8 +372,8 @@ KeyEvent pointerLoop(System& system, PointerMode mode) {
 
         const std::uint8_t c = key.character();
         const std::uint8_t scan = key.scan();
-        const bool fontKey =
-            c == 0 && ((scan >= kScanAltF1 && scan <= kScanAltF4) || scan == kScanAltF10);
+        const bool fontKey = c == 0 && ((scan >= scancode::kAltF1 && scan <= scancode::kAltF4) ||
+                                        scan == scancode::kAltF10);
         bool toHook = false;
         if (key.index == key::kEsc) {
             refreshUnderPointer(system);
@@ -395,27 +382,27 @@ KeyEvent pointerLoop(System& system, PointerMode mode) {
             toHook = true;
         } else if (typing && (key.index == key::kDot || c == '.')) {
             toHook = true;
-        } else if (mode == PointerMode::FatBits && (c == ' ' || scan == kScanSpace)) {
+        } else if (mode == PointerMode::FatBits && (c == ' ' || scan == scancode::kSpace)) {
             toHook = true;
         } else if (key.index == key::kF1) {
             showHelp(system, kHelpRange);  // it redraws the window when it ends
             p.highlightDrawn = false;
-        } else if (key.code == kAltC) {
+        } else if (key.code == keycode::kAltC) {
             refreshUnderPointer(system);
-        } else if (key.code == kAltI) {
+        } else if (key.code == keycode::kAltI) {
             p.showCoordinates = !p.showCoordinates;
-        } else if (key.index == kF7) {
+        } else if (key.index == key::kF7) {
             goToMark(system, p.range.lastStart);
             toHook = true;
-        } else if (key.index == kF8) {
+        } else if (key.index == key::kF8) {
             goToMark(system, p.range.lastEnd);
             toHook = true;
-        } else if (mode != PointerMode::Point && scan == kScanInsert) {
+        } else if (mode != PointerMode::Point && scan == scancode::kInsert) {
             toHook = true;
-        } else if (mode != PointerMode::Point && scan == kScanDelete) {
+        } else if (mode != PointerMode::Point && scan == scancode::kDelete) {
             p.range.floating = !p.range.floating;
             toHook = true;
-        } else if (key.index == kF2 || key.index == key::kEnter) {
+        } else if (key.index == key::kF2 || key.index == key::kEnter) {
             return key;
         } else if (key.index == key::kDot || c == '.') {
             // Outside the typing modes "." is F8.
@@ -434,7 +421,7 @@ KeyEvent pointerLoop(System& system, PointerMode mode) {
 
         // The hook step.
         if (fontKey) {
-            selectFontKey(system, scan == kScanAltF10 ? 0 : scan - kScanAltF1 + 1);
+            selectFontKey(system, scan == scancode::kAltF10 ? 0 : scan - scancode::kAltF1 + 1);
             continue;
         }
         if (hooks.onKey != nullptr && hooks.onKey(system, key)) return key;

@@ -31,8 +31,6 @@ constexpr char kSizePrompt[] =
     "and press ENTER. Press Esc to Escape.\n"
     "(press Alt-C to clear this message)";
 
-constexpr std::uint16_t kF2 = key::kF1 + 1;
-
 KeyEvent enterKey() {
     KeyEvent e;
     e.code = keycode::kEnter;
@@ -151,7 +149,7 @@ KeyEvent selectPoint(System& system) {
     const KeyEvent key = pointerLoop(system, PointerMode::Point);
     if (key.index == key::kEsc) return key;
     const PagePoint at = pointerPagePosition(system);
-    if (key.index == kF2) return key;
+    if (key.index == key::kF2) return key;
     r.startByte = at.byte;
     r.startBit = at.bit;
     r.startRow = at.row;
@@ -170,7 +168,7 @@ KeyEvent selectRange(System& system) {
         refreshUnderPointer(system);
         return key;
     }
-    if (key.index == kF2) {
+    if (key.index == key::kF2) {
         wholePage(system);
         refreshUnderPointer(system);
         return enterKey();
@@ -194,7 +192,7 @@ KeyEvent selectRangeAndSize(System& system) {
         refreshUnderPointer(system);
         return key;
     }
-    if (key.index == kF2) {
+    if (key.index == key::kF2) {
         wholePage(system);
     } else {
         refreshUnderPointer(system);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kSpace = ' ';
-constexpr std::uint16_t kF2 = key::kF1 + 1;
 // The widest page row; a character row is never placed wider.
 constexpr std::size_t kWidestRow = 1024;
 // Raster bytes right of the page are read past up to this many; beyond, the file is moved.
@@ -170,7 +169,7 @@ public:
         for (;;) {
             const KeyEvent key = pointerLoop(system_, PointerMode::SoftFont);
             if (key.index == key::kEsc) return;
-            if (key.index != key::kEnter && key.index != kF2) typeKey(key);
+            if (key.index != key::kEnter && key.index != key::kF2) typeKey(key);
             showOutline(system_);
         }
     }

@@ -69,8 +69,6 @@ constexpr std::size_t kErrorNameChars = 34;
 constexpr int kMessageX = 8;
 constexpr int kMessageY = 52;
 
-constexpr std::uint16_t kF9 = key::kF1 + 8;
-constexpr std::uint8_t kScanDelete = 0x53;
 constexpr std::size_t kMaxPath = kFileSpecPathBytes - 1;
 
 // What a key of the list leads to.
@@ -421,7 +419,7 @@ Step browseList(System& system) {
             case key::kF10:
                 step = editPathLine(system);
                 break;
-            case kF9: {
+            case key::kF9: {
                 const std::string_view path = fileSpecPath(system);
                 setFileSpec(system, path.substr(0, nameStart(path)));
                 step = editPathLine(system);
@@ -430,7 +428,7 @@ Step browseList(System& system) {
             default:
                 if (e.character() == '/') {
                     step = editPathLine(system);
-                } else if (e.scan() == kScanDelete && e.character() != '.') {
+                } else if (e.scan() == scancode::kDelete && e.character() != '.') {
                     step = deleteHighlighted(system);
                 }
                 break;

@@ -30,20 +30,6 @@ constexpr char kGreeting[] = "\r\nPress the \"/\" key to return to menu\r\n";
 constexpr int kGreetingX = 64;
 constexpr int kGreetingY = 32;
 
-constexpr std::uint16_t kF2 = key::kF1 + 1;
-constexpr std::uint16_t kF3 = key::kF1 + 2;
-constexpr std::uint16_t kF4 = key::kF1 + 3;
-constexpr std::uint16_t kF5 = key::kF1 + 4;
-constexpr std::uint16_t kF6 = key::kF1 + 5;
-constexpr std::uint16_t kF7 = key::kF1 + 6;
-constexpr std::uint16_t kF8 = key::kF1 + 7;
-constexpr std::uint16_t kF9 = key::kF1 + 8;
-
-constexpr std::uint16_t kAltT = 0x1400;
-constexpr std::uint16_t kAltZ = 0x2C00;
-constexpr std::uint16_t kAltL = 0x2600;
-constexpr std::uint16_t kCtrlB = 0x3002;
-
 // A letter hot key: its key position and its character, in either case or with Ctrl. A
 // character from the keystroke stream has no key position and counts by its character alone;
 // the Alt forms have no character and do not count.
@@ -51,11 +37,11 @@ struct LetterKey {
     std::uint8_t scan;
     char letter;  // upper case
 };
-constexpr LetterKey kImageKey{0x17, 'I'};
-constexpr LetterKey kReadKey{0x13, 'R'};
-constexpr LetterKey kSaveKey{0x1F, 'S'};
-constexpr LetterKey kMergeKey{0x32, 'M'};
-constexpr LetterKey kNameKey{0x31, 'N'};
+constexpr LetterKey kImageKey{scancode::kI, 'I'};
+constexpr LetterKey kReadKey{scancode::kR, 'R'};
+constexpr LetterKey kSaveKey{scancode::kS, 'S'};
+constexpr LetterKey kMergeKey{scancode::kM, 'M'};
+constexpr LetterKey kNameKey{scancode::kN, 'N'};
 
 bool isLetter(const KeyEvent& key, LetterKey letter) {
     const std::uint8_t c = key.character();
@@ -109,45 +95,45 @@ void viewModeKey(System& system, const KeyEvent& key) {
             blop(system);
             return;
         case key::kSlash:
-        case kF9:
+        case key::kF9:
             enterRootMenu();
         case key::kF1:
             blip(system);
             showViewModeHelp(system);
             return;
-        case kF3:
+        case key::kF3:
             cycleBorder(system);
             return;
-        case kF4:
+        case key::kF4:
             cyclePalette(system);
             return;
         // The CGA rows of the video list go on in view mode themselves, like every row.
-        case kF5:
+        case key::kF5:
             cgaHighRow(system);
-        case kF6:
+        case key::kF6:
             cgaMedRow(system);
         case key::kF10:
             runMenu(system, quitMenu(), 0);
             abortToView();
-        case kF2:
-        case kF7:
-        case kF8:
+        case key::kF2:
+        case key::kF7:
+        case key::kF8:
         case key::kDot:
             return;
         default:
             break;
     }
     switch (key.code) {
-        case kAltT:
+        case keycode::kAltT:
             typeKey(system);
             return;
-        case kAltZ:
+        case keycode::kAltZ:
             fatBitsKey(system);
             return;
-        case kAltL:
+        case keycode::kAltL:
             drawLineKey(system);
             return;
-        case kCtrlB:
+        case keycode::kCtrlB:
             runMenu(system, breakpointMenu(), 0);
             abortToView();
         default:

@@ -11,16 +11,6 @@ namespace talven {
 
 namespace {
 
-constexpr std::uint8_t kScanEnter = 0x1C;
-constexpr std::uint8_t kScanEsc = 0x01;
-constexpr std::uint8_t kScanF1 = 0x3B;
-constexpr std::uint8_t kScanBackspace = 0x0E;
-constexpr std::uint8_t kScanDelete = 0x53;
-constexpr std::uint8_t kScanLeft = 0x4B;
-constexpr std::uint8_t kScanRight = 0x4D;
-constexpr std::uint8_t kScanHome = 0x47;
-constexpr std::uint8_t kScanEnd = 0x4F;
-
 // The edit is drawn plainly; the user's attribute comes back however the edit ends.
 class PlainAttribute {
 public:
@@ -87,15 +77,15 @@ KeyEvent lineEdit(System& system, std::span<std::uint8_t> buffer, int length) {
         const KeyEvent e = readKey(system);
         field.invertAt(index);
         switch (e.scan()) {
-            case kScanEnter:
-            case kScanEsc:
-            case kScanF1:
+            case scancode::kEnter:
+            case scancode::kEsc:
+            case scancode::kF1:
                 field.moveTo(index);
                 return e;
-            case kScanDelete:
+            case scancode::kDelete:
                 if (index < length) field.removeAt(index);
                 break;
-            case kScanBackspace:
+            case scancode::kBackspace:
                 if (index == 0) {
                     blop(system);
                 } else {
@@ -103,24 +93,24 @@ KeyEvent lineEdit(System& system, std::span<std::uint8_t> buffer, int length) {
                     field.removeAt(index);
                 }
                 break;
-            case kScanLeft:
+            case scancode::kLeft:
                 if (index == 0) {
                     blop(system);
                 } else {
                     --index;
                 }
                 break;
-            case kScanRight:
+            case scancode::kRight:
                 if (index < length && buffer[static_cast<std::size_t>(index)] != 0) {
                     ++index;
                 } else {
                     blop(system);
                 }
                 break;
-            case kScanHome:
+            case scancode::kHome:
                 index = 0;
                 break;
-            case kScanEnd:
+            case scancode::kEnd:
                 std::fill(buffer.begin(), buffer.begin() + length, std::uint8_t{0});
                 field.draw();
                 index = 0;

@@ -230,7 +230,7 @@ TEST(Pointer, F1OpensTheHelpViewerAndTheLoopGoesOn) {
 TEST(Pointer, LoopEndsOnlyOnEnterF2OrEscWithoutAHook) {
     ViewBench bench;
     bench.keys({'x', 0x3D00 /* F3 */, 0x5200 /* Ins */, 0x3C00 /* F2 */});
-    EXPECT_EQ(pointerLoop(bench.system(), PointerMode::Point).index, key::kF1 + 1);
+    EXPECT_EQ(pointerLoop(bench.system(), PointerMode::Point).index, key::kF2);
     bench.keys({0x011B});
     EXPECT_EQ(pointerLoop(bench.system(), PointerMode::Point).index, key::kEsc);
     EXPECT_THROW(pointerLoop(bench.system(), PointerMode::Point), NothingToRead);
