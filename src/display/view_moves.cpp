@@ -53,7 +53,7 @@ Limit limitInForce(const DisplayState& d) {
 }  // namespace
 
 StepSize stepSize(const KeyEvent& key) {
-    if ((key.shift & 0x03) != 0) return StepSize::Fine;
+    if ((key.shift & platform::shift::kEitherShift) != 0) return StepSize::Fine;
     if (key.step >= 2) return StepSize::Fast;
     return StepSize::Normal;
 }

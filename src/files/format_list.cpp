@@ -38,10 +38,7 @@ constexpr int kHighlightX = kGridX + 16;
 constexpr int kHighlightStep = 8 * static_cast<int>(kColumnCells);
 constexpr int kHighlightCells = 13;
 
-// Mouse motion of a few mickeys arrives with both Shift bits and no step: too slow to count.
-// Of the rest only fast horizontal motion moves the highlight, a column per 20 such events.
-constexpr std::uint8_t kSlowMotionShift = 3;
-constexpr std::uint8_t kFastHorizontalShift = 4;
+// Of mouse motion only fast horizontal motion moves the highlight, a column per 20 such events.
 constexpr int kMotionEventsPerMove = 20;
 
 constexpr std::uint8_t upper(std::uint8_t c) {
@@ -75,7 +72,7 @@ public:
                 return offered_.positions[static_cast<std::size_t>(position_)];
             }
             if (fromMouse && isMotionKey(e.index)) {
-                if (e.shift != kFastHorizontalShift) continue;
+                if (e.shift != motion::kFastHorizontal) continue;
                 if (++motionEvents < kMotionEventsPerMove) continue;
                 motionEvents = 0;
             }

@@ -38,9 +38,6 @@ constexpr int kHighlightX = 64;
 constexpr int kHighlightStep = 8 * static_cast<int>(kColumnCells);
 constexpr int kHighlightCells = 13;
 
-// Mouse motion of a few mickeys arrives with both Shift bits and no step: too slow to count.
-constexpr std::uint8_t kSlowMotionShift = 3;
-
 constexpr std::uint8_t upper(std::uint8_t c) {
     return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
 }
@@ -67,7 +64,8 @@ public:
                 system_.picker.lastPick = system_.picker.pickIndex;
                 return index();
             }
-            if (e.shift == kSlowMotionShift && e.step == 0) continue;
+            // Mouse motion of a few mickeys is too slow to count.
+            if (e.shift == motion::kSlow && e.step == 0) continue;
             const int column = index() / kPickRows;
             const int row = index() % kPickRows;
             switch (e.index) {
