@@ -2,9 +2,15 @@
 
 #include <array>
 
+#include "platform/scan_codes.h"
+
 namespace talven::app {
 
 namespace {
+
+namespace scancode = platform::scancode;
+namespace shift = platform::shift;
+using platform::keyCode;
 
 // How Shift is applied to a key: Caps Lock inverts it for letters, Num Lock for the keypad
 // digits and point (whose `shifted` column holds the numeric code).
@@ -21,18 +27,14 @@ struct KeyRow {
     ShiftRule rule;
 };
 
-constexpr std::uint16_t code(std::uint8_t scan, std::uint8_t character) {
-    return static_cast<std::uint16_t>((scan << 8) | character);
-}
-
 // A letter: Ctrl gives the control character 01h-1Ah, Alt the scan code with character 0.
 constexpr KeyRow letter(SDL_Scancode scancode, std::uint8_t scan, char lower) {
     const auto c = static_cast<std::uint8_t>(lower);
     return KeyRow{scancode,
-                  code(scan, c),
-                  code(scan, static_cast<std::uint8_t>(c - 'a' + 'A')),
-                  code(scan, static_cast<std::uint8_t>(c - 'a' + 1)),
-                  code(scan, 0),
+                  keyCode(scan, c),
+                  keyCode(scan, static_cast<std::uint8_t>(c - 'a' + 'A')),
+                  keyCode(scan, static_cast<std::uint8_t>(c - 'a' + 1)),
+                  keyCode(scan, 0),
                   ShiftRule::Letter};
 }
 
@@ -41,18 +43,18 @@ constexpr KeyRow letter(SDL_Scancode scancode, std::uint8_t scan, char lower) {
 constexpr KeyRow digit(SDL_Scancode scancode, std::uint8_t scan, char plain, char shifted,
                        std::uint16_t ctrl) {
     return KeyRow{scancode,
-                  code(scan, static_cast<std::uint8_t>(plain)),
-                  code(scan, static_cast<std::uint8_t>(shifted)),
+                  keyCode(scan, static_cast<std::uint8_t>(plain)),
+                  keyCode(scan, static_cast<std::uint8_t>(shifted)),
                   ctrl,
-                  code(static_cast<std::uint8_t>(scan + 0x76), 0),
+                  keyCode(static_cast<std::uint8_t>(scan - scancode::k1 + scancode::kAlt1), 0),
                   ShiftRule::Plain};
 }
 
 constexpr KeyRow punctuation(SDL_Scancode scancode, std::uint8_t scan, char plain, char shifted,
                              std::uint16_t ctrl = 0) {
     return KeyRow{scancode,
-                  code(scan, static_cast<std::uint8_t>(plain)),
-                  code(scan, static_cast<std::uint8_t>(shifted)),
+                  keyCode(scan, static_cast<std::uint8_t>(plain)),
+                  keyCode(scan, static_cast<std::uint8_t>(shifted)),
                   ctrl,
                   0,
                   ShiftRule::Plain};
@@ -62,19 +64,19 @@ constexpr KeyRow punctuation(SDL_Scancode scancode, std::uint8_t scan, char plai
 constexpr KeyRow function(SDL_Scancode scancode, int n) {
     const auto i = static_cast<std::uint8_t>(n - 1);
     return KeyRow{scancode,
-                  code(static_cast<std::uint8_t>(0x3B + i), 0),
-                  code(static_cast<std::uint8_t>(0x54 + i), 0),
-                  code(static_cast<std::uint8_t>(0x5E + i), 0),
-                  code(static_cast<std::uint8_t>(0x68 + i), 0),
+                  keyCode(static_cast<std::uint8_t>(scancode::kF1 + i), 0),
+                  keyCode(static_cast<std::uint8_t>(scancode::kShiftF1 + i), 0),
+                  keyCode(static_cast<std::uint8_t>(scancode::kCtrlF1 + i), 0),
+                  keyCode(static_cast<std::uint8_t>(scancode::kAltF1 + i), 0),
                   ShiftRule::Plain};
 }
 
 // A cursor key of the grey block: the same code with or without Shift, whatever Num Lock says.
 constexpr KeyRow cursor(SDL_Scancode scancode, std::uint8_t scan, std::uint8_t ctrlScan) {
     return KeyRow{scancode,
-                  code(scan, 0),
-                  code(scan, 0),
-                  ctrlScan != 0 ? code(ctrlScan, 0) : std::uint16_t{0},
+                  keyCode(scan, 0),
+                  keyCode(scan, 0),
+                  ctrlScan != 0 ? keyCode(ctrlScan, 0) : std::uint16_t{0},
                   0,
                   ShiftRule::Plain};
 }
@@ -83,9 +85,10 @@ constexpr KeyRow cursor(SDL_Scancode scancode, std::uint8_t scan, std::uint8_t c
 constexpr KeyRow keypad(SDL_Scancode scancode, std::uint8_t scan, char numeric,
                         std::uint8_t ctrlScan) {
     return KeyRow{scancode,
-                  scan == 0x4C ? std::uint16_t{0} : code(scan, 0),  // keypad 5 is no cursor key
-                  code(scan, static_cast<std::uint8_t>(numeric)),
-                  ctrlScan != 0 ? code(ctrlScan, 0) : std::uint16_t{0},
+                  scan == scancode::kKeypad5 ? std::uint16_t{0}
+                                             : keyCode(scan, 0),  // keypad 5 is no cursor key
+                  keyCode(scan, static_cast<std::uint8_t>(numeric)),
+                  ctrlScan != 0 ? keyCode(ctrlScan, 0) : std::uint16_t{0},
                   0,
                   ShiftRule::Keypad};
 }
@@ -231,13 +234,13 @@ std::optional<std::uint16_t> biosKeyCode(SDL_Scancode scancode, SDL_Keymod mod) 
 
 std::uint8_t biosShiftFlags(SDL_Keymod mod) {
     std::uint8_t flags = 0;
-    if ((mod & KMOD_RSHIFT) != 0) flags |= 0x01;
-    if ((mod & KMOD_LSHIFT) != 0) flags |= 0x02;
-    if ((mod & KMOD_CTRL) != 0) flags |= 0x04;
-    if ((mod & KMOD_ALT) != 0) flags |= 0x08;
-    if ((mod & KMOD_SCROLL) != 0) flags |= 0x10;
-    if ((mod & KMOD_NUM) != 0) flags |= 0x20;
-    if ((mod & KMOD_CAPS) != 0) flags |= 0x40;
+    if ((mod & KMOD_RSHIFT) != 0) flags |= shift::kRightShift;
+    if ((mod & KMOD_LSHIFT) != 0) flags |= shift::kLeftShift;
+    if ((mod & KMOD_CTRL) != 0) flags |= shift::kCtrl;
+    if ((mod & KMOD_ALT) != 0) flags |= shift::kAlt;
+    if ((mod & KMOD_SCROLL) != 0) flags |= shift::kScrollLock;
+    if ((mod & KMOD_NUM) != 0) flags |= shift::kNumLock;
+    if ((mod & KMOD_CAPS) != 0) flags |= shift::kCapsLock;
     return flags;
 }
 
@@ -268,8 +271,7 @@ std::optional<std::uint16_t> AltKeypadEntry::keyUp(SDL_Scancode scancode, SDL_Ke
 }
 
 bool isKeypadCode(std::uint16_t code) {
-    const auto scan = static_cast<std::uint8_t>(code >> 8);
-    return scan >= 0x47 && scan <= 0x52;
+    return platform::isKeypadScan(static_cast<std::uint8_t>(code >> 8));
 }
 
 }  // namespace talven::app
