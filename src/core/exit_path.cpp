@@ -21,7 +21,7 @@ void exitProgram(System& system) {
     platform::Regs regs;
     regs.ax = system.start.startVideoMode;
     m.video().int10(regs);
-    if (system.display.modeCode == 0x08) {
+    if (system.display.modeCode == kGeniusCode) {
         m.out(0x3B8, 0x28);
         m.out(0x3D8, 0x00);
     }

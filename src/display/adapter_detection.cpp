@@ -24,14 +24,14 @@ struct StartUpEntry {
 constexpr std::array<StartUpEntry, 20> kStartUpTable{{
     {0x04, &kCga4, Check::None, Special::None},
     {0x06, &kCga6, Check::None, Special::None},
-    {0x08, nullptr, Check::None, Special::Genius},
+    {kGeniusCode, nullptr, Check::None, Special::Genius},
     {0x0F, &kM0F, Check::Ega, Special::None},
     {0x10, &kM10, Check::Ega, Special::None},
     {0x11, &kM11, Check::Vga, Special::None},
     {0x12, &kM12, Check::Vga, Special::None},
     {0x25, &kM25, Check::Ega, Special::None},
     {0x40, &kM40, Check::Olivetti, Special::None},
-    {0x43, nullptr, Check::None, Special::Hercules},
+    {kHerculesCode, nullptr, Check::None, Special::Hercules},
     {0x50, &kM50, Check::Ega, Special::None},
     {0x53, &kM53, Check::Ega, Special::None},
     {0x54, &kM54, Check::Vga, Special::None},
@@ -40,8 +40,8 @@ constexpr std::array<StartUpEntry, 20> kStartUpTable{{
     {0x73, &kM73, Check::Ega, Special::None},
     {0x74, &kM40, Check::None, Special::None},  // Toshiba
     {0x7C, &kM7C, Check::Ega, Special::None},
-    {0x88, nullptr, Check::None, Special::Amdek},
-    {0xC8, nullptr, Check::None, Special::AmdekTwoField},
+    {kAmdekCode, nullptr, Check::None, Special::Amdek},
+    {kAmdekTwoFieldCode, nullptr, Check::None, Special::AmdekTwoField},
 }};
 
 // An EGA drives the monochrome monitor when the program started in the monochrome text mode.
@@ -93,7 +93,7 @@ std::uint8_t detectAdapter(System& system) {
     if (info.bl() == 0x10) {
         // No EGA.
         if (olivettiRom(system)) return 0x40;
-        if (herculesMemory(system)) return 0x43;
+        if (herculesMemory(system)) return kHerculesCode;
         return 0x06;
     }
     if (info.bl() < 3) return 0x06;  // less than 256 KB

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "display/display_state.h"
 #include "platform/regs.h"
 
 namespace talven {
@@ -54,12 +55,6 @@ inline constexpr std::array<DisplayMode, 22> kDisplayModes = {
     kCga4, kCga6, kM53, kM59, kM73, kM7C, kM11, kM12, kM25, kM50, kM0F,
     kM10,  kM5E,  kM54, kEvx, kM40, kM29, kM5B, kM58, kV60, kV61, kV62,
 };
-
-// The special mode codes, which have no table row.
-inline constexpr std::uint8_t kGeniusCode = 0x08;
-inline constexpr std::uint8_t kHerculesCode = 0x43;
-inline constexpr std::uint8_t kAmdekCode = 0x88;
-inline constexpr std::uint8_t kAmdekTwoFieldCode = 0xC8;
 
 // The standard EGA palette registers 0-15 and the overscan register.
 inline constexpr std::array<std::uint8_t, 17> kDefaultPalette = {

@@ -7,6 +7,18 @@
 
 namespace talven {
 
+// The mode codes of the adapters that are set up by programming their ports rather than from a
+// row of the display-mode table (display/display_modes.h). The code is what DisplayState keeps
+// in `modeCode` and the settings store; layers that treat these adapters apart test it.
+inline constexpr std::uint8_t kGeniusCode = 0x08;
+inline constexpr std::uint8_t kHerculesCode = 0x43;
+inline constexpr std::uint8_t kAmdekCode = 0x88;
+inline constexpr std::uint8_t kAmdekTwoFieldCode = 0xC8;  // 1280 × 800 in two fields
+
+// The Genius full page shows 496 more lines from B800h below the primary area at A000h.
+inline constexpr int kGeniusLowerLines = 496;
+inline constexpr std::uint16_t kGeniusLowerSegment = 0xB800;
+
 struct ScreenAddress {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;
@@ -37,17 +49,18 @@ struct DisplayState {
     bool showName = false;
     bool pointerDrawn = false;
 
-    // Screen lines of the primary display area (the Genius adds 496 lines at B800h).
+    // Screen lines of the display, the Genius's lower area included.
     int screenLines() const {
-        return modeCode == 0x08 ? bankLines * banks + 496 : bankLines * banks;
+        return modeCode == kGeniusCode ? bankLines * banks + kGeniusLowerLines : bankLines * banks;
     }
     int screenWidthPels() const { return lineBytes * 8; }
 
     // Where screen line y starts in display memory.
     ScreenAddress lineAddress(int y) const {
         const int primaryLines = bankLines * banks;
-        if (modeCode == 0x08 && y >= primaryLines) {
-            return {0xB800, static_cast<std::uint16_t>((y - primaryLines) * lineBytes)};
+        if (modeCode == kGeniusCode && y >= primaryLines) {
+            return {kGeniusLowerSegment,
+                    static_cast<std::uint16_t>((y - primaryLines) * lineBytes)};
         }
         return {screenSegment,
                 static_cast<std::uint16_t>((y % banks) * 8192 + (y / banks) * lineBytes)};

@@ -28,9 +28,9 @@ namespace {
 constexpr std::uint16_t kBankStride = 8192;
 constexpr std::size_t kMaxLineBytes = 160;
 constexpr std::size_t kMagnifiedSourceBytes = 20;  // 160 screen bytes, one per page pel
-constexpr int kGeniusLowerLines = 496;
-constexpr std::uint16_t kGeniusLowerSegment = 0xB800;
-constexpr std::uint8_t kAmdekFirstField = 0xC8;
+// The AMDEK control byte (port 3DFh) that shows the two-field picture is its mode code; the
+// field the processor writes is in its low bits.
+constexpr std::uint8_t kAmdekFirstField = kAmdekTwoFieldCode;
 constexpr std::uint8_t kAmdekSecondField = 0xCB;
 constexpr int kFileNameX = 80;
 constexpr int kFileNameAboveFoot = 12;
@@ -468,7 +468,7 @@ public:
             lines(d_.screenSegment, static_cast<std::uint16_t>(b * kBankStride), d_.bankLines,
                   rowsPerLine * d_.banks);
         }
-        if (d_.modeCode == 0x08) {
+        if (d_.modeCode == kGeniusCode) {
             // The Genius full page goes on below, in its second area.
             lines(kGeniusLowerSegment, 0, kGeniusLowerLines, rowsPerLine);
         }
@@ -717,7 +717,7 @@ void refreshWindow(System& system) {
 
     {
         Refresh refresh(system);
-        if (d.modeCode == 0xC8) {
+        if (d.modeCode == kAmdekTwoFieldCode) {
             refresh.twoFields();
         } else if (d.magnified) {
             refresh.magnified();
@@ -726,7 +726,7 @@ void refreshWindow(System& system) {
         }
     }
     // The text output goes to the card on its own, after the session has ended.
-    if (d.modeCode != 0xC8 && !d.magnified) showFileName(system);
+    if (d.modeCode != kAmdekTwoFieldCode && !d.magnified) showFileName(system);
 }
 
 void toggleGrid(System& system) {

@@ -30,7 +30,7 @@ void computeScrollLimits(System& system) {
     DisplayState& d = system.display;
     // Page rows the screen shows; the two-field mode shows two rows per screen line.
     std::int32_t rows = std::int32_t{d.bankLines} * d.banks * d.planesInUse;
-    if (d.modeCode == 0xC8) rows *= 2;
+    if (d.modeCode == kAmdekTwoFieldCode) rows *= 2;
     const std::int32_t total = system.page.bandCount() * kBand;
     const std::int32_t rowBytes = system.page.rowBytes();
     split(total - rows * rowBytes - d.lineBytes - 1, d.scrollLimitBand, d.scrollLimitOffset);
