@@ -80,6 +80,11 @@ int lineHeight(const System& system) {
     return system.fonts.lastHeight;
 }
 
+int menuFont(const DisplayState& display) {
+    constexpr std::uint8_t kLastCgaMode = 0x06;  // modes 4 and 6
+    return display.modeCode <= kLastCgaMode ? 1 : 0;
+}
+
 void setTextCursor(System& system, int x, int y, int leftMargin) {
     system.text.x = x;
     system.text.y = y;

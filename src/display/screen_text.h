@@ -11,6 +11,7 @@
 
 namespace talven {
 
+struct DisplayState;
 struct System;
 
 // Moves the text cursor; the left margin is set with it.
@@ -27,5 +28,9 @@ void invertCells(System& system, int cells);
 void drawScreenChar(System& system, std::uint8_t character);
 // The height of a text line: that of the last character drawn.
 int lineHeight(const System& system);
+
+// The font slot of the menus, the lists and the version panel: the 8-row font (slot 1) on the
+// 200-line CGA modes, the 14-row font (slot 0) elsewhere.
+int menuFont(const DisplayState& display);
 
 }  // namespace talven

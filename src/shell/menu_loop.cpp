@@ -10,6 +10,7 @@
 #include "core/tones.h"
 #include "core/unwinds.h"
 #include "display/refresh.h"
+#include "display/screen_text.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
@@ -36,9 +37,8 @@ constexpr int kMarkerLine = 13;
 constexpr int kMarkerPels = 40;
 constexpr int kHelpY = 16;
 
-// Menus use the 8-row font on the CGA modes and the 14-row font elsewhere.
 void selectMenuFont(System& system) {
-    system.fonts.currentFont = system.display.modeCode <= 6 ? 1 : 0;
+    system.fonts.currentFont = menuFont(system.display);
 }
 
 // Clears screen line 13 and draws the mouse marker bar on it.

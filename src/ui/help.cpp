@@ -2,6 +2,7 @@
 
 #include "core/system.h"
 #include "display/refresh.h"
+#include "display/screen_text.h"
 #include "ui/help_texts.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
@@ -146,8 +147,7 @@ void showViewModeHelp(System& system) {
 
 void versionCommand(System& system) {
     refreshWindow(system);
-    // The menu font: the 8-row font on the CGA modes, the 14-row font elsewhere.
-    system.fonts.currentFont = system.display.modeCode <= 6 ? 1 : 0;
+    system.fonts.currentFont = menuFont(system.display);
     setTextCursor(system, kVersionX, kVersionY, kVersionX);
     showBox(system, help::versionPanel());
     system.text.leftMargin = 0;

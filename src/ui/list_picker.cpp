@@ -5,6 +5,7 @@
 
 #include "core/system.h"
 #include "display/refresh.h"
+#include "display/screen_text.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
 
@@ -105,8 +106,7 @@ private:
     int lineHeight() const { return system_.fonts.current().height(); }
 
     void draw() {
-        // The menu font: the 8-row font on the CGA modes, the 14-row font elsewhere.
-        system_.fonts.currentFont = system_.display.modeCode <= 6 ? 1 : 0;
+        system_.fonts.currentFont = menuFont(system_.display);
         refreshWindow(system_);
         const int lh = lineHeight();
 
