@@ -11,6 +11,7 @@
 
 #include "core/system.h"
 #include "display/display_modes.h"
+#include "display/pel_kernels.h"
 #include "display/refresh.h"
 #include "platform/machine.h"
 

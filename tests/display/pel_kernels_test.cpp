@@ -1,6 +1,8 @@
 // The pel kernels of the view reductions, each one this processor has, against a model built
 // pel by pel: output pel q is input pel 2q (half) or 4q (quarter), pel 0 the top bit of byte 0.
 
+#include "display/pel_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "display/refresh.h"
 
 namespace talven {
 namespace {
