@@ -159,25 +159,39 @@ KeyEvent selectPoint(System& system) {
     return enterKey();
 }
 
-KeyEvent selectRange(System& system) {
-    Range& r = system.pointer.range;
+namespace {
+
+// The upper left corner, asked for on a window drawn afresh; Esc leaves no prompt behind.
+KeyEvent firstCorner(System& system) {
     refreshWindow(system);
     showPointerPrompt(system, kUpperLeftPrompt);
-    KeyEvent key = selectPoint(system);
-    if (key.index == key::kEsc) {
-        refreshUnderPointer(system);
-        return key;
-    }
+    const KeyEvent key = selectPoint(system);
+    if (key.index == key::kEsc) refreshUnderPointer(system);
+    return key;
+}
+
+// The lower right corner: the range follows the pointer until the key that ends the loop.
+KeyEvent secondCorner(System& system) {
+    refreshUnderPointer(system);
+    showPointerPrompt(system, kLowerRightPrompt);
+    const KeyEvent key = pointerLoop(system, PointerMode::Range);
+    refreshUnderPointer(system);
+    setSecondCorner(system);
+    return key;
+}
+
+}  // namespace
+
+KeyEvent selectRange(System& system) {
+    Range& r = system.pointer.range;
+    KeyEvent key = firstCorner(system);
+    if (key.index == key::kEsc) return key;
     if (key.index == key::kF2) {
         wholePage(system);
         refreshUnderPointer(system);
         return enterKey();
     }
-    refreshUnderPointer(system);
-    showPointerPrompt(system, kLowerRightPrompt);
-    key = pointerLoop(system, PointerMode::Range);
-    refreshUnderPointer(system);
-    setSecondCorner(system);
+    key = secondCorner(system);
     const int planes = system.display.planesInUse;
     r.startRow = static_cast<std::int16_t>(r.startRow * planes);
     r.endRow = static_cast<std::int16_t>(r.endRow * planes);
@@ -185,21 +199,12 @@ KeyEvent selectRange(System& system) {
 }
 
 KeyEvent selectRangeAndSize(System& system) {
-    refreshWindow(system);
-    showPointerPrompt(system, kUpperLeftPrompt);
-    KeyEvent key = selectPoint(system);
-    if (key.index == key::kEsc) {
-        refreshUnderPointer(system);
-        return key;
-    }
+    KeyEvent key = firstCorner(system);
+    if (key.index == key::kEsc) return key;
     if (key.index == key::kF2) {
         wholePage(system);
     } else {
-        refreshUnderPointer(system);
-        showPointerPrompt(system, kLowerRightPrompt);
-        key = pointerLoop(system, PointerMode::Range);
-        refreshUnderPointer(system);
-        setSecondCorner(system);
+        key = secondCorner(system);
         if (key.index == key::kEsc) return key;
     }
     refreshUnderPointer(system);
