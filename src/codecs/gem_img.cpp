@@ -134,9 +134,7 @@ bool gemReadHeader(System& system) {
 
 bool gemWriteHeader(System& system) {
     CodecState& codec = system.codec;
-    codec.fileRowBytes = windowWidthBytes(codec.window);
-    codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
-    codec.fileRows = windowHeightRows(codec.window);
+    setWriterGeometry(codec);
     const std::uint8_t planes = std::max<std::uint8_t>(system.display.planesInUse, 1);
 
     std::array<std::uint8_t, kGemHeaderBytes> header{};

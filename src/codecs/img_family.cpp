@@ -40,13 +40,6 @@ constexpr std::uint16_t kUncompressed = 0;
 // A block's length word counts its own two bytes.
 constexpr std::uint16_t kBlockLengthBytes = 2;
 
-void setWriterGeometry(System& system) {
-    CodecState& codec = system.codec;
-    codec.fileRowBytes = windowWidthBytes(codec.window);
-    codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
-    codec.fileRows = windowHeightRows(codec.window);
-}
-
 // Decodes the fax rows in one piece of a block into the I/O buffer's start and places each
 // one; rows run on from one piece or block into the next. False when the read is over: the
 // code ended the page or was bad, or placement is finished.
@@ -119,7 +112,7 @@ bool efsReadHeader(System& system) {
 }
 
 bool efsWriteHeader(System& system) {
-    setWriterGeometry(system);
+    setWriterGeometry(system.codec);
     const CodecState& codec = system.codec;
     std::array<std::uint8_t, kEfsHeaderBytes> header{};
     std::copy(kEfsText.begin(), kEfsText.end(), header.begin());
@@ -157,7 +150,7 @@ std::optional<std::uint16_t> wipsReadBody(System& system) {
 }
 
 bool wipsWriteHeader(System& system) {
-    setWriterGeometry(system);
+    setWriterGeometry(system.codec);
     const CodecState& codec = system.codec;
     std::array<std::uint8_t, kWipsHeaderBytes> header{};
     storeLe16(header, 0, kWipsSignature);

@@ -56,9 +56,7 @@ bool mspReadHeader(System& system) {
 
 bool mspWriteHeader(System& system) {
     CodecState& codec = system.codec;
-    codec.fileRowBytes = windowWidthBytes(codec.window);
-    codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
-    codec.fileRows = windowHeightRows(codec.window);
+    setWriterGeometry(codec);
 
     std::array<std::uint8_t, kMspHeaderBytes> header{};
     storeLe16(header, kKey1, kKey1Word);

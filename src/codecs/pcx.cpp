@@ -154,9 +154,7 @@ bool pcxReadHeader(System& system) {
 
 bool pcxWriteHeader(System& system) {
     CodecState& codec = system.codec;
-    codec.fileRowBytes = windowWidthBytes(codec.window);
-    codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
-    codec.fileRows = windowHeightRows(codec.window);
+    setWriterGeometry(codec);
     const std::uint8_t planes = std::max<std::uint8_t>(system.display.planesInUse, 1);
 
     std::span<std::uint8_t> header = headerBytes(system).first(kPcxHeaderBytes);

@@ -136,9 +136,7 @@ std::optional<std::uint16_t> sqzReadBody(System& system) {
 
 bool sqzWriteHeader(System& system) {
     CodecState& codec = system.codec;
-    codec.fileRowBytes = windowWidthBytes(codec.window);
-    codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
-    codec.fileRows = windowHeightRows(codec.window);
+    setWriterGeometry(codec);
 
     const std::string_view name = savedName(system);
     std::array<std::uint8_t, kSqzOpeningBytes + kLongestName + kSqzPictureBlockBytes> head{};

@@ -67,9 +67,7 @@ void putLe32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value)
 
 bool writeTiffHeader(System& system, std::uint16_t compression) {
     CodecState& codec = system.codec;
-    codec.fileRowBytes = windowWidthBytes(codec.window);
-    codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
-    codec.fileRows = windowHeightRows(codec.window);
+    setWriterGeometry(codec);
     // The byte count of uncompressed rows is known now; a PackBits strip's only once it is
     // written. Both are put right after the body (a save cut short by Esc is shorter).
     const std::uint32_t stripBytes =

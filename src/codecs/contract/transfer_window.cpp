@@ -38,6 +38,12 @@ std::uint16_t windowHeightRows(const TransferWindow& window) {
     return static_cast<std::uint16_t>(std::max(window.bottomRow - window.topRow, 0));
 }
 
+void setWriterGeometry(CodecState& codec) {
+    codec.fileRowBytes = windowWidthBytes(codec.window);
+    codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
+    codec.fileRows = windowHeightRows(codec.window);
+}
+
 void setUpWindow(System& system) {
     TransferWindow& w = system.codec.window;
     const PageStore& page = system.page;

@@ -33,6 +33,9 @@ void setWholePageWindow(System& system);
 // Width in bytes (right − left, plus one when the right edge has pels) and height in rows.
 std::uint16_t windowWidthBytes(const TransferWindow& window);
 std::uint16_t windowHeightRows(const TransferWindow& window);
+// A writer's file geometry: the window's bytes and rows, every pel of its bytes counted in
+// the width.
+void setWriterGeometry(CodecState& codec);
 
 // Works out copy width, skip width and row count from fileRowBytes and fileRows, cut to the
 // page so that no row or column of the window lies outside it, and puts the cursor on the
