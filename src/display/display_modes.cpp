@@ -37,15 +37,8 @@ void setGeometry(DisplayState& d, std::uint8_t code, std::uint16_t segment, std:
     d.geometrySet = true;
 }
 
-// The AMDEK control ports: 3DFh selects the picture (and the field), 3DDh and 3DEh are 0.
-void amdekControl(System& system, std::uint8_t control) {
-    system.machine.out(0x3DF, control);
-    system.machine.out(0x3DD, 0);
-    system.machine.out(0x3DE, 0);
-}
-
 void setUpAmdekMode(System& system, std::uint8_t code, std::uint16_t lineBytes) {
-    amdekControl(system, code);
+    amdekControl(system.machine, code);
     setGeometry(system.display, code, 0xA000, lineBytes, 400, 1);
     videoCall(system, code);
     system.display.planesInUse = 1;

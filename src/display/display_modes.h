@@ -64,6 +64,15 @@ inline constexpr std::array<std::uint8_t, 17> kDefaultPalette = {
 
 enum class Check : std::uint8_t { None, Vga, Ega, Olivetti };
 
+// The AMDEK control ports: 3DFh selects the picture (and the field the processor sees), 3DDh
+// and 3DEh are 0. `ports` is the machine, or a session of the video card while one is open.
+template <typename Ports>
+void amdekControl(Ports& ports, std::uint8_t control) {
+    ports.out(0x3DF, control);
+    ports.out(0x3DD, 0);
+    ports.out(0x3DE, 0);
+}
+
 // Interrupt 10h with AX, BX and CX; the registers as the BIOS leaves them.
 platform::Regs videoCall(System& system, std::uint16_t ax, std::uint16_t bx = 0,
                          std::uint16_t cx = 0);

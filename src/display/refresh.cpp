@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/system.h"
+#include "display/display_modes.h"
 #include "display/pel_kernels.h"
 #include "display/screen_text.h"
 
@@ -119,9 +120,7 @@ public:
     // odd ones, two rows further for every line.
     void twoFields() {
         for (const std::uint8_t field : {kAmdekFirstField, kAmdekSecondField}) {
-            video_.out(0x3DF, field);
-            video_.out(0x3DD, 0);
-            video_.out(0x3DE, 0);
+            amdekControl(video_, field);
             rows_.start(d_.viewBand, d_.viewOffset);
             if (field == kAmdekSecondField) rows_.nextRow();
             Target target(*this, d_.screenSegment, 0, d_.bankLines);
