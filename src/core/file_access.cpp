@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/system.h"
+#include "platform/ascii.h"
 
 namespace talven {
 
@@ -37,10 +38,6 @@ void setField(std::array<char, N>& field, std::string_view text) {
     std::copy_n(text.begin(), std::min(text.size(), N - 1), field.begin());
 }
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Where the name begins in a path: after its last "\" or ":".
 std::size_t nameStart(std::string_view path) {
     const std::size_t separator = path.find_last_of("\\:");
@@ -48,8 +45,9 @@ std::size_t nameStart(std::string_view path) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return upper(x) == upper(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return platform::asciiUpper(x) == platform::asciiUpper(y);
+           });
 }
 
 // Puts the interrupt 24h handler aside for as long as it lives, so that disk calls made while a

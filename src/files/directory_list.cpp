@@ -12,6 +12,7 @@
 #include "core/tones.h"
 #include "display/refresh.h"
 #include "files/dir_line.h"
+#include "platform/ascii.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
 
@@ -74,14 +75,6 @@ constexpr std::size_t kMaxPath = kFileSpecPathBytes - 1;
 // What a key of the list leads to.
 enum class Step : std::uint8_t { Stay, Esc, Enter, Rebuild };
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool isLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool hasWildcard(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
 }
@@ -119,8 +112,8 @@ bool composeFileSpec(System& system, std::initializer_list<std::string_view> par
 // "*.*" when nothing follows. False, with nothing changed, when a part does not fit its field.
 bool splitPath(System& system, std::string_view text) {
     char drive = 0;
-    if (text.size() >= 2 && isLetter(text[0]) && text[1] == ':') {
-        drive = upper(text[0]);
+    if (text.size() >= 2 && platform::isAsciiLetter(text[0]) && text[1] == ':') {
+        drive = platform::asciiUpper(text[0]);
         text.remove_prefix(2);
     }
     const std::size_t last = text.rfind('\\');
@@ -484,7 +477,7 @@ bool pickFileName(System& system, std::string_view tag, BrowserMode mode) {
     tag = tag.substr(0, 3);
     std::array<char, 6> pattern{'*', '.'};
     std::copy(tag.begin(), tag.end(), pattern.begin() + 2);
-    const bool tagEndsInX = !tag.empty() && upper(tag.back()) == 'X';
+    const bool tagEndsInX = !tag.empty() && platform::asciiUpper(tag.back()) == 'X';
     if (mode == BrowserMode::Read && tagEndsInX) pattern[1 + tag.size()] = '?';
 
     for (;;) {

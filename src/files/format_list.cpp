@@ -6,6 +6,7 @@
 #include "core/system.h"
 #include "display/refresh.h"
 #include "files/file_commands.h"
+#include "platform/ascii.h"
 #include "ui/keys.h"
 #include "ui/list_picker.h"
 #include "ui/list_screen.h"
@@ -79,7 +80,7 @@ public:
                     moveTo(kFormatColumns - 1, kFormatRows - 1);
                     break;
                 default:
-                    if (isListLetter(e.character())) jumpToLetter(e.character());
+                    if (platform::isAsciiLetter(e.character())) jumpToLetter(e.character());
                     break;
             }
         }

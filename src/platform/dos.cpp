@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/ascii.h"
 #include "platform/dos_impl.h"
 #include "platform/dos_names.h"
 
@@ -43,10 +44,6 @@ constexpr std::uint16_t kDeviceWord = kDeviceIsCharacter | kDeviceNotEof;
 // For a file: bits 0-5 the drive (0 = A), bit 6 set while the file has not been written.
 constexpr std::uint16_t kFileNotWritten = 0x40;
 
-char upperLetter(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::uint32_t arenaParagraphs(std::uint32_t kilobytes) {
     const std::uint64_t wanted = std::uint64_t{kilobytes} * kParagraphsPerKB;
     return static_cast<std::uint32_t>(
@@ -55,7 +52,7 @@ std::uint32_t arenaParagraphs(std::uint32_t kilobytes) {
 
 std::string upperName(std::string_view name) {
     std::string out(name.substr(0, std::min(name.size(), kDeviceNameChars)));
-    for (char& c : out) c = upperLetter(c);
+    for (char& c : out) c = asciiUpper(c);
     return out;
 }
 
@@ -108,12 +105,12 @@ Dos::Impl::Impl(DosConfig config, BreakSignal& signal)
         config.drives.push_back({'C', std::filesystem::current_path()});
     }
     for (const DriveMapping& mapping : config.drives) {
-        const char letter = upperLetter(mapping.letter);
+        const char letter = asciiUpper(mapping.letter);
         if (letter < 'A' || letter > 'Z') throw std::invalid_argument("DOS drive: not a letter");
         drives[letter] = Drive{std::filesystem::absolute(mapping.hostDirectory), {}, {}};
     }
     // A start-up drive that is not mapped gives way to the first one that is.
-    currentDrive = upperLetter(config.currentDrive);
+    currentDrive = asciiUpper(config.currentDrive);
     if (drives.find(currentDrive) == drives.end()) currentDrive = drives.begin()->first;
 
     // The loaded program owns all memory; its prefix and image must fit in it.
@@ -207,7 +204,7 @@ DosResult<std::string> Dos::currentDirectory(char drive) const {
 }
 
 Dos::Impl::Drive* Dos::Impl::findDrive(char letter) {
-    const auto found = drives.find(upperLetter(letter));
+    const auto found = drives.find(asciiUpper(letter));
     return found == drives.end() ? nullptr : &found->second;
 }
 
@@ -455,7 +452,7 @@ Dos::Impl::CriticalDecision Dos::Impl::raiseCritical(char drive, CriticalKind ki
     CriticalAction action = CriticalAction::Fail;
     {
         const FlagScope inside(inCriticalHandler);
-        action = handler(CriticalError{upperLetter(drive), kind, writing});
+        action = handler(CriticalError{asciiUpper(drive), kind, writing});
     }
     switch (action) {
         case CriticalAction::Retry:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/ascii.h"
+
 namespace talven::platform {
 
 namespace {
@@ -14,10 +16,6 @@ bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Lays one field (name or extension) of a pattern into `out`; "*" fills the rest with "?".
 bool placePatternField(std::string_view field, char* out, std::size_t width) {
     std::size_t at = 0;
@@ -27,7 +25,7 @@ bool placePatternField(std::string_view field, char* out, std::size_t width) {
             return true;  // DOS ignores what follows a "*" in its field
         }
         if (c != '?' && !isNameCharacter(c)) return false;
-        if (at < width) out[at++] = upper(c);
+        if (at < width) out[at++] = asciiUpper(c);
     }
     return true;
 }
@@ -36,7 +34,7 @@ bool placePatternField(std::string_view field, char* out, std::size_t width) {
 std::string validCharacters(std::string_view part) {
     std::string out;
     for (char c : part) {
-        if (isNameCharacter(c)) out.push_back(upper(c));
+        if (isNameCharacter(c)) out.push_back(asciiUpper(c));
     }
     return out;
 }
@@ -60,7 +58,7 @@ std::string mangledName(unsigned number, const std::string& stem, const std::str
 DosResult<DosPath> splitDosPath(std::string_view text) {
     DosPath path;
     if (text.size() >= 2 && text[1] == ':') {
-        const char letter = upper(text[0]);
+        const char letter = asciiUpper(text[0]);
         if (letter < 'A' || letter > 'Z') return {{}, DosError::InvalidDrive};
         path.drive = letter;
         text.remove_prefix(2);
@@ -99,10 +97,10 @@ std::optional<std::string> normalizeDosName(std::string_view name) {
     if (!allValid(stem) || !allValid(extension)) return std::nullopt;
 
     std::string out;
-    for (char c : stem.substr(0, kNameChars)) out.push_back(upper(c));
+    for (char c : stem.substr(0, kNameChars)) out.push_back(asciiUpper(c));
     if (!extension.empty()) {
         out.push_back('.');
-        for (char c : extension.substr(0, kExtensionChars)) out.push_back(upper(c));
+        for (char c : extension.substr(0, kExtensionChars)) out.push_back(asciiUpper(c));
     }
     return out;
 }

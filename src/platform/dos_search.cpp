@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "platform/dos_impl.h"
 #include "platform/dos_names.h"
 
@@ -142,7 +143,7 @@ DosResult<FreeSpace> Dos::freeSpace(char drive) {
     const Impl::Drive* mapped = impl_->findDrive(drive);
     if (mapped == nullptr) return {{}, DosError::InvalidDrive};
     const std::filesystem::path root = mapped->root;
-    const char letter = static_cast<char>(drive >= 'a' && drive <= 'z' ? drive - 'a' + 'A' : drive);
+    const char letter = asciiUpper(drive);
 
     return impl_->attempt<FreeSpace>(letter, DiskOperation::FreeSpace, [&]() -> Attempt<FreeSpace> {
         struct statvfs volume {};

@@ -11,6 +11,7 @@
 #include "core/unwinds.h"
 #include "display/refresh.h"
 #include "display/screen_text.h"
+#include "platform/ascii.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
@@ -150,7 +151,7 @@ void runMenu(System& system, const MenuNode& node, int index) {
                 case key::kF10:
                     abortToView();
                 default: {
-                    const auto c = static_cast<char>(std::toupper(e.character()));
+                    const auto c = static_cast<char>(platform::asciiUpper(e.character()));
                     if (!std::isalnum(static_cast<unsigned char>(c))) break;
                     for (int i = 0; i < count; ++i) {
                         const std::string_view name = itemName(node, i);

@@ -3,6 +3,7 @@
 #include "core/system.h"
 #include "display/refresh.h"
 #include "display/screen_text.h"
+#include "platform/ascii.h"
 #include "ui/help_texts.h"
 #include "ui/keys.h"
 #include "ui/text_output.h"
@@ -63,7 +64,7 @@ void drawTopicText(System& system, int topic) {
 
 // The topic a letter key opens, if any.
 int topicOfLetter(std::uint8_t character) {
-    if (character >= 'a' && character <= 'z') character = static_cast<std::uint8_t>(character - 32);
+    character = platform::asciiUpper(character);
     for (int topic = 0; topic < help::kTopics; ++topic) {
         const char letter = help::topicLabel(topic).letter;
         if (letter != '\0' && static_cast<std::uint8_t>(letter) == character) return topic;

@@ -5,6 +5,7 @@
 
 #include "core/system.h"
 #include "display/refresh.h"
+#include "platform/ascii.h"
 #include "ui/keys.h"
 #include "ui/list_screen.h"
 #include "ui/text_output.h"
@@ -70,7 +71,7 @@ public:
                     moveTo(normalisePick(column + 1, 0, count_));
                     break;
                 default:
-                    if (isListLetter(e.character())) jumpToLetter(e.character());
+                    if (platform::isAsciiLetter(e.character())) jumpToLetter(e.character());
                     break;
             }
         }

@@ -6,6 +6,7 @@
 #include "core/system.h"
 #include "display/refresh.h"
 #include "display/screen_text.h"
+#include "platform/ascii.h"
 
 namespace talven {
 
@@ -31,10 +32,6 @@ constexpr int kDescriptionCells = 74;
 constexpr int kHighlightX = kGridX + 16;
 constexpr int kHighlightStep = 8 * static_cast<int>(kListColumnCells);
 constexpr int kHighlightCells = 13;
-
-std::uint8_t upper(std::uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
-}
 
 int lineHeightOf(const System& system) {
     return system.fonts.current().height();
@@ -80,16 +77,13 @@ void invertListHighlight(System& system, int rows, int place) {
     invertCells(system, kHighlightCells);
 }
 
-bool isListLetter(std::uint8_t c) {
-    return upper(c) >= 'A' && upper(c) <= 'Z';
-}
-
 std::optional<int> nextPlaceStartingWith(int from, int count, std::uint8_t letter,
                                          const ListName& name) {
     for (int step = 1; step < count; ++step) {
         const int place = (from + step) % count;
         const std::string_view n = name(place);
-        if (!n.empty() && upper(static_cast<std::uint8_t>(n.front())) == upper(letter)) {
+        if (!n.empty() && platform::asciiUpper(static_cast<std::uint8_t>(n.front())) ==
+                              platform::asciiUpper(letter)) {
             return place;
         }
     }

@@ -35,8 +35,6 @@ void showListDescription(System& system, std::string_view description);
 // Inverts the highlight on `place` of a grid of `rows` lines: drawn twice, it is gone.
 void invertListHighlight(System& system, int rows, int place);
 
-// A letter of either case, for the jump to the next name that starts with it.
-bool isListLetter(std::uint8_t c);
 // The first place after `from`, wrapping, whose name starts with `letter` in either case.
 std::optional<int> nextPlaceStartingWith(int from, int count, std::uint8_t letter,
                                          const ListName& name);
