@@ -21,6 +21,7 @@
 #include "draw/soft_font_typing.h"
 #include "draw/typing.h"
 #include "ui/help.h"
+#include "ui/option_commands.h"
 #include "ui/text_output.h"
 
 namespace talven {
@@ -118,15 +119,7 @@ void xorImage(System& system, PointerImageKind kind, int left, int top) {
 // Alt-F10 and Alt-F1 … Alt-F4: the font slot, as the current and the remembered font; an
 // empty slot is refused with three blops. A blip follows either way.
 void selectFontKey(System& system, int slot) {
-    Fonts& fonts = system.fonts;
-    if (fonts.slots[static_cast<std::size_t>(slot)].empty()) {
-        blop(system);
-        blop(system);
-        blop(system);
-    } else {
-        fonts.currentFont = slot;
-        fonts.rememberedFont = slot;
-    }
+    takeFontSlot(system, slot);
     blip(system);
 }
 

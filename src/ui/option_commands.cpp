@@ -156,16 +156,21 @@ void selectTextScale(System& system, std::uint16_t scale) {
     settingChanged(system, kScaleTitle, textScaleText(scale));
 }
 
-void selectTextFont(System& system, int slot) {
+bool takeFontSlot(System& system, int slot) {
     Fonts& fonts = system.fonts;
     if (slot < 0 || slot >= kFontSlots || fonts.slots[static_cast<std::size_t>(slot)].empty()) {
         blop(system);
         blop(system);
         blop(system);
-        return;
+        return false;
     }
     fonts.currentFont = slot;
     fonts.rememberedFont = slot;
+    return true;
+}
+
+void selectTextFont(System& system, int slot) {
+    if (!takeFontSlot(system, slot)) return;
     system.settings.setTextFont(static_cast<std::uint16_t>(slot));
     settingChanged(system, kFontTitle, textFor(kFontTexts, static_cast<unsigned>(slot)));
 }

@@ -44,6 +44,9 @@ void selectRangeIndicator(System& system, RangeIndicator indicator);
 [[noreturn]] void selectTextAttribute(System& system, std::uint16_t attribute);
 // SCALE HALF / 1 / 2 / 4: `textScale` 0, 1, 2, 4.
 [[noreturn]] void selectTextScale(System& system, std::uint16_t scale);
+// Makes font slot `slot` the current and the remembered font and returns true; an empty slot,
+// or one that does not exist, is refused with three blops and changes nothing.
+bool takeFontSlot(System& system, int slot);
 // FONT 0 … 4: the current and remembered font. An empty slot gives three blops and the menu
 // stays (the command returns with nothing changed).
 void selectTextFont(System& system, int slot);
