@@ -22,6 +22,7 @@
 #include "codecs/contract/transfer_window.h"
 #include "core/startup.h"
 #include "core/system.h"
+#include "core/work_area.h"
 #include "files/file_access.h"
 #include "files/file_commands.h"
 #include "files/format_registry.h"
@@ -219,18 +220,7 @@ public:
     // The program's own memory, the work area and the I/O buffer in it.
     bool takeWorkArea() {
         platform::Dos& dos = machine_->dos();
-        const auto imageParagraphs = static_cast<std::uint16_t>((256 + kProgramImageBytes) / 16);
-        if (!dos.resize(dos.programSegment(),
-                        static_cast<std::uint16_t>(imageParagraphs + kStackParagraphs))
-                 .ok()) {
-            return false;
-        }
-        auto work = dos.allocate(kWorkAreaParagraphs);
-        if (!work.ok()) return false;
-        std::uint8_t* area = dos.memory(work.value, kWorkAreaBytes);
-        system_->start.lzwArea = std::span<std::uint8_t>(area, kLzwAreaBytes);
-        system_->start.ioBuffer = std::span<std::uint8_t>(area + kLzwAreaBytes, kIoBufferBytes);
-        return true;
+        return keepProgramImage(dos) && talven::takeWorkArea(dos, system_->start);
     }
 
     // A page `rowBytes` wide with room for `rows` rows and one band more (the page's end stripe
@@ -240,12 +230,7 @@ public:
         s.settings.setRowBytes(rowBytes);
         const int bands = static_cast<int>(
             (static_cast<std::int64_t>(rows) * rowBytes + kBandBytes - 1) / kBandBytes + 1);
-        platform::Dos& dos = machine_->dos();
-        for (int i = 0; i < std::min(bands, kMaxBlocks); ++i) {
-            auto block = dos.allocate(kBlockParagraphs);
-            if (!block.ok()) break;
-            s.page.addBlock(block.value, dos.memory(block.value, kBandBytes));
-        }
+        takePageBlocks(machine_->dos(), s.page, bands);
         const int emsBands = bands - s.page.blockCount();
         if (emsBands > 0) {
             std::uint16_t frame = 0;
