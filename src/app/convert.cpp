@@ -193,8 +193,9 @@ private:
 // page memory that start-up would take.
 class Workbench {
 public:
-    explicit Workbench(const fs::path& driveC) {
+    Workbench(const fs::path& driveC, const std::optional<std::string>& tnemsAddress) {
         platform::MachineConfig config;
+        config.tnemsAddress = tnemsAddress;
         config.dos.drives = {platform::DriveMapping{'C', driveC}};
         config.dos.consoleOut = [](std::string_view) {};
         config.dos.conventionalKB = kConventionalKB;
@@ -431,7 +432,7 @@ bool pngRow(PngSession& r, png_bytep row) {
 class Conversion {
 public:
     Conversion(const ConvertOptions& options, const ConvertReporter& reporter)
-        : options_(options), reporter_(reporter), bench_(scratch_.path()) {}
+        : options_(options), reporter_(reporter), bench_(scratch_.path(), options.tnemsAddress) {}
 
     std::optional<std::string> run() {
         std::string error;
@@ -966,12 +967,12 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
     return r;
 }
 
-std::optional<std::string> loadPicture(System& system, const fs::path& file,
-                                       const std::optional<std::string>& format,
+std::optional<std::string> loadPicture(System& system, const LoadOptions& load,
                                        const ConvertReporter& reporter) {
     ConvertOptions options;
-    options.input = file;
-    options.from = format;
+    options.input = load.file;
+    options.from = load.format;
+    options.tnemsAddress = load.tnemsAddress;
     options.widthPels = system.page.rowBytes() * 8;
     try {
         Conversion conversion(options, reporter);

@@ -22,6 +22,9 @@ struct ConvertOptions {
     std::optional<std::string> from;  // a format-list label, "PBM", "PNG" or an extension
     std::optional<std::string> to;
     std::optional<int> widthPels;  // the page width: 1024, 2048, 4096 or 8192
+    // The EMS driver of a tnems the converter runs under (tnemsDriverAddress()); nothing for
+    // the built-in driver.
+    std::optional<std::string> tnemsAddress;
 };
 
 struct ConvertArguments {
@@ -45,11 +48,17 @@ struct ConvertReporter {
 std::optional<std::string> convertPicture(const ConvertOptions& options,
                                           const ConvertReporter& reporter = {});
 
+struct LoadOptions {
+    std::filesystem::path file;
+    std::optional<std::string> format;  // as ConvertOptions::from
+    // The EMS driver the picture's own virtual PC uses, as ConvertOptions::tnemsAddress.
+    std::optional<std::string> tnemsAddress;
+};
+
 // Loads a picture file (by its extension, `format` or its first bytes, as the converter reads
 // it) into `system`'s page as READ does: the page erased, the picture from the top-left corner,
 // cut to the page. Runs on the system's thread. Nothing on success, else the reason.
-std::optional<std::string> loadPicture(System& system, const std::filesystem::path& file,
-                                       const std::optional<std::string>& format = std::nullopt,
+std::optional<std::string> loadPicture(System& system, const LoadOptions& load,
                                        const ConvertReporter& reporter = {});
 
 }  // namespace talven::app

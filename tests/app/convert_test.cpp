@@ -155,6 +155,26 @@ TEST(TalvenConvert, APictureWiderThanThePageIsCutWithAWarning) {
     expectPicture(s.read("out.pbm"), 1024, 3, 1024);
 }
 
+TEST(TalvenConvert, UnderTnemsThePageGrowsByTnemssPagesOnly) {
+    // 6000 rows of 1024 pels want 25 bands: the 20 conventional ones and 12 EMS pages. Under a
+    // tnems of 8 pages the converter finds tnems's driver, as talven does, and its page keeps
+    // the conventional bands only; with its built-in driver the page holds the whole picture.
+    Scratch s;
+    s.write("tall.pbm", pbmP4(1024, 6000));
+    const std::string command = kConvert + " " + s.path("tall.pbm") + " " + s.path("cut.pbm");
+    const auto r = test::runProgram({TALVEN_BINARY_DIR "/tnems", "/8", "/c:", command},
+                                    {"TALVEN_DRIVES=C=" + s.dir.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("the picture has 6000 rows; the page keeps 5120"), std::string::npos)
+        << r.err;
+    expectPicture(s.read("cut.pbm"), 1024, 5120, 1024);
+
+    const auto alone = convert({s.path("tall.pbm"), s.path("all.pbm")});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(alone.err, "");
+    expectPicture(s.read("all.pbm"), 1024, 6000, 1024);
+}
+
 TEST(TalvenConvert, FailuresExitWithOneLine) {
     Scratch s;
     s.write("in.pbm", pbmP4(16, 2));
