@@ -3,18 +3,21 @@
 // and PNG, with no window. The picture goes through the same page store, placeBytes, fetchRows
 // and codec handlers as READ and SAVE, on a virtual PC of its own with the page memory
 // start-up would give it; PBM and PNG are read and written on the host side of the page.
+// convert_arguments.h reads the command line into ConvertOptions.
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace talven {
 struct System;
 }
 
 namespace talven::app {
+
+// The page widths in pels: rows of 128, 256, 512 or 1024 bytes.
+inline constexpr int kPageWidths[] = {1024, 2048, 4096, 8192};
 
 struct ConvertOptions {
     std::filesystem::path input;
@@ -26,15 +29,6 @@ struct ConvertOptions {
     // the built-in driver.
     std::optional<std::string> tnemsAddress;
 };
-
-struct ConvertArguments {
-    ConvertOptions options;
-    bool help = false;
-    std::string error;  // empty when the arguments are usable
-};
-
-ConvertArguments parseConvertArguments(const std::vector<std::string>& args);
-std::string convertUsage();
 
 // Where a conversion reports: progress lines for long work and warnings (a picture cut to the
 // page, data that ended early). Each is one line without its end.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/convert.h"
+#include "app/convert_arguments.h"
 #include "app/host_options.h"
 
 int main(int argc, char** argv) {
