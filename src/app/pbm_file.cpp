@@ -91,14 +91,24 @@ public:
     PbmWriter(HostFile file, int width) : file_(std::move(file)), width_(width) {}
 
     bool writeRows(std::span<std::uint8_t> rows, std::size_t stride) override {
+        // Each row goes to the front of the batch as the PBM row it becomes: its first
+        // (width + 7) / 8 bytes, inverted, the pad pels of the last one clear.
+        const auto rowBytes = (static_cast<std::size_t>(width_) + 7) / 8;
         const int pad = (8 - width_ % 8) % 8;
         const auto lastMask = static_cast<std::uint8_t>(0xFF << pad);
-        for (std::size_t at = 0; at + stride <= rows.size(); at += stride) {
-            const std::span<std::uint8_t> row = rows.subspan(at, stride);
-            for (std::uint8_t& b : row) b = static_cast<std::uint8_t>(~b);
-            row.back() &= lastMask;
+        if (rowBytes > stride) {
+            error_ = "rows narrower than the picture";
+            return false;
         }
-        if (std::fwrite(rows.data(), 1, rows.size(), file_.get()) != rows.size()) {
+        std::size_t end = 0;
+        for (std::size_t at = 0; at + stride <= rows.size(); at += stride) {
+            for (std::size_t i = 0; i < rowBytes; ++i) {
+                rows[end + i] = static_cast<std::uint8_t>(~rows[at + i]);
+            }
+            rows[end + rowBytes - 1] &= lastMask;
+            end += rowBytes;
+        }
+        if (std::fwrite(rows.data(), 1, end, file_.get()) != end) {
             error_ = std::strerror(errno);
             return false;
         }
