@@ -28,6 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+static_assert(kPageWidths[std::size(kPageWidths) - 1] == kMostPicturePels);
+
 // Rows placed or fetched between two looks at the clock.
 constexpr auto kProgressEvery = std::chrono::seconds(1);
 
@@ -188,16 +190,8 @@ private:
         checkComplete();
     }
 
-    bool fitsFileGeometry(std::int64_t widthPels, std::int64_t rows, std::string& error) {
-        if ((widthPels + 7) / 8 > 0xFFFF || rows > 0xFFFF) {
-            error = options_.input.string() + ": the picture is too large (" +
-                    std::to_string(widthPels) + " x " + std::to_string(rows) + ")";
-            return false;
-        }
-        return true;
-    }
-
-    // A PBM or PNG file, read on the host side and placed row by row.
+    // A PBM or PNG file, read on the host side and placed row by row. The readers refuse a
+    // picture larger than a page can be before anything is sized from its header.
     bool readHost(const PictureFormat& format, std::string& error) {
         std::optional<std::vector<std::uint8_t>> bytes = readHostFile(options_.input, error);
         if (!bytes) return false;
@@ -208,7 +202,6 @@ private:
             error = options_.input.string() + ": " + error;
             return false;
         }
-        if (!fitsFileGeometry(reader->width(), reader->height(), error)) return false;
         const int rowBytes = (reader->width() + 7) / 8;
         if (!preparePage(rowBytes, reader->height(), error)) return false;
         pelWidth_ = std::min(reader->width(), pictureBytes_ * 8);

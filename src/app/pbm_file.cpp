@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 #include "app/host_file.h"
 
@@ -23,10 +24,18 @@ public:
         }
         raw_ = bytes_[1] == '4';
         pos_ = 2;
-        if (!number(width_) || !number(height_) || width_ <= 0 || height_ <= 0) {
+        std::uint64_t width = 0;
+        std::uint64_t height = 0;
+        if (!number(width) || !number(height) || width == 0 || height == 0) {
             error = "a PBM header without a width and a height";
             return false;
         }
+        if (const std::optional<std::string> fault = pictureSizeFault(width, height)) {
+            error = *fault;
+            return false;
+        }
+        width_ = static_cast<int>(width);
+        height_ = static_cast<int>(height);
         if (raw_) ++pos_;  // the one blank that ends the header
         return true;
     }
@@ -71,12 +80,18 @@ private:
             }
         }
     }
-    bool number(int& value) {
+    // A decimal number; one too large for 64 bits counts as the largest.
+    bool number(std::uint64_t& value) {
         skipSpace();
         const char* begin = reinterpret_cast<const char*>(bytes_.data()) + pos_;
         const char* end = reinterpret_cast<const char*>(bytes_.data()) + bytes_.size();
         auto [p, ec] = std::from_chars(begin, end, value);
-        if (ec != std::errc() || p == begin) return false;
+        if (p == begin) return false;
+        if (ec == std::errc::result_out_of_range) {
+            value = UINT64_MAX;
+        } else if (ec != std::errc()) {
+            return false;
+        }
         pos_ += static_cast<std::size_t>(p - begin);
         return true;
     }

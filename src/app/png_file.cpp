@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/host_file.h"
@@ -63,12 +64,20 @@ void pngReadBytes(png_structp png, png_bytep data, png_size_t length) {
     session->pos += length;
 }
 
-// Reads the header and sets libpng up to deliver 8-bit grey rows, colour and transparency
-// dropped.
-bool pngBegin(PngSession& r, png_uint_32& width, png_uint_32& height, int& passes) {
+// Reads the chunks up to the picture data: the header and what comes before the data.
+bool pngReadHeader(PngSession& r, png_uint_32& width, png_uint_32& height) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_read_fn(r.png, &r, pngReadBytes);
     png_read_info(r.png, r.info);
+    width = png_get_image_width(r.png, r.info);
+    height = png_get_image_height(r.png, r.info);
+    return true;
+}
+
+// Sets libpng up to deliver 8-bit grey rows, colour and transparency dropped. This sizes
+// libpng's own row buffers from the header's width.
+bool pngSetUpRows(PngSession& r, int& passes) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
     const int colourType = png_get_color_type(r.png, r.info);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
     if (colourType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(r.png, r.info) < 8) {
@@ -81,9 +90,7 @@ bool pngBegin(PngSession& r, png_uint_32& width, png_uint_32& height, int& passe
     }
     passes = png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
-    width = png_get_image_width(r.png, r.info);
-    height = png_get_image_height(r.png, r.info);
-    return png_get_rowbytes(r.png, r.info) == width;
+    return png_get_rowbytes(r.png, r.info) == png_get_image_width(r.png, r.info);
 }
 
 bool pngReadRow(PngSession& r, png_bytep row) {
@@ -137,11 +144,14 @@ public:
         }
         png_uint_32 width = 0;
         png_uint_32 height = 0;
-        if (!pngBegin(session_, width, height, passes_)) {
-            error = session_.message[0] != 0 ? session_.message : "not a PNG";
+        if (!pngReadHeader(session_, width, height)) return notAPng(error);
+        // The size is checked against the page before libpng or this reader sizes anything
+        // from it.
+        if (const std::optional<std::string> fault = pictureSizeFault(width, height)) {
+            error = *fault;
             return false;
         }
-        // libpng takes no width or height above 2^31 - 1.
+        if (!pngSetUpRows(session_, passes_)) return notAPng(error);
         width_ = static_cast<int>(width);
         height_ = static_cast<int>(height);
         return true;
@@ -149,41 +159,74 @@ public:
 
     bool row(std::span<std::uint8_t> out) override {
         if (y_ >= height_) return false;
-        const auto width = static_cast<std::size_t>(width_);
-        if (grey_.empty()) {
-            // Interlaced pictures need every row at hand for every pass.
-            grey_.resize(passes_ > 1 ? width * static_cast<std::size_t>(height_) : width);
-            for (int pass = 0; pass < passes_ && passes_ > 1; ++pass) {
-                for (int y = 0; y < height_; ++y) {
-                    if (!pngReadRow(session_, grey_.data() + static_cast<std::size_t>(y) * width)) {
-                        return fail();
-                    }
-                }
+        std::fill(out.begin(), out.end(), std::uint8_t{0});
+        if (passes_ > 1) {
+            if (!decoded_ && !readInterlaced(out.size())) return fail();
+            const std::size_t n = std::min(out.size(), keptBytes_);
+            const auto from = packed_.begin() + static_cast<std::ptrdiff_t>(
+                                                    static_cast<std::size_t>(y_) * keptBytes_);
+            std::copy_n(from, n, out.begin());
+        } else {
+            line_.resize(static_cast<std::size_t>(width_));
+            if (!pngReadRow(session_, line_.data())) return fail();
+            for (std::size_t x = 0; x < line_.size() && x / 8 < out.size(); ++x) {
+                if (line_[x] >= kLight) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
             }
         }
-        png_bytep line =
-            passes_ > 1 ? grey_.data() + static_cast<std::size_t>(y_) * width : grey_.data();
-        if (passes_ == 1 && !pngReadRow(session_, line)) return fail();
         ++y_;
-        std::fill(out.begin(), out.end(), std::uint8_t{0});
-        // Light pels (half the scale and up) become set page bits.
-        for (std::size_t x = 0; x < width && x / 8 < out.size(); ++x) {
-            if (line[x] >= 128) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        }
         return true;
     }
 
 private:
+    // Light pels (half the scale and up) become set page bits.
+    static constexpr std::uint8_t kLight = 128;
+
+    bool notAPng(std::string& error) const {
+        error = session_.message[0] != 0 ? session_.message : "not a PNG";
+        return false;
+    }
+
     bool fail() {
         error_ = session_.message;
         y_ = height_;
         return false;
     }
 
+    // The seven passes of an interlaced picture each bring pels of rows all over it, so every
+    // row is kept, as page bits and only as wide as rows are asked for: at most the page's
+    // 32767 rows of 1024 bytes. libpng fills in the pels of the pass it reads in a grey row
+    // and leaves the others as they were; each pass's pels are taken from it.
+    bool readInterlaced(std::size_t askedBytes) {
+        decoded_ = true;
+        const auto width = static_cast<std::size_t>(width_);
+        keptBytes_ = std::min(askedBytes, (width + 7) / 8);
+        packed_.assign(keptBytes_ * static_cast<std::size_t>(height_), 0);
+        line_.assign(width, 0);
+        const std::size_t keptPels = std::min(width, keptBytes_ * 8);
+        for (int pass = 0; pass < passes_; ++pass) {
+            const std::size_t first = PNG_PASS_START_COL(pass);
+            const std::size_t step = std::size_t{1} << PNG_PASS_COL_SHIFT(pass);
+            for (int y = 0; y < height_; ++y) {
+                if (!pngReadRow(session_, line_.data())) return false;
+                if (!PNG_ROW_IN_INTERLACE_PASS(static_cast<png_uint_32>(y), pass)) continue;
+                std::uint8_t* row = packed_.data() + static_cast<std::size_t>(y) * keptBytes_;
+                for (std::size_t x = first; x < keptPels; x += step) {
+                    if (line_[x] >= kLight)
+                        row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                }
+            }
+        }
+        return true;
+    }
+
     PngSession session_;
     int passes_ = 1;
-    int y_ = 0;  // the next row to deliver
-    std::vector<std::uint8_t> grey_;
+    int y_ = 0;                       // the next row to deliver
+    std::vector<std::uint8_t> line_;  // one row of grey from libpng
+    // Interlaced pictures: every row as page bits, keptBytes_ each.
+    bool decoded_ = false;
+    std::size_t keptBytes_ = 0;
+    std::vector<std::uint8_t> packed_;
 };
 
 class PngWriter final : public HostPictureWriter {

@@ -219,6 +219,7 @@ TEST(TalvenConvert, FailuresExitWithOneLine) {
     s.write("in.pbm", pbmP4(16, 2));
     s.write("bad.pcx", std::string(200, '\x0B'));
     s.write("short.pbm", "P4\n16 4\n\x01");
+    s.write("huge.pbm", "P4 524280 65535\n");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -241,6 +242,11 @@ TEST(TalvenConvert, FailuresExitWithOneLine) {
          {s.path("bad.pcx"), s.path("o.pbm")},
          1,
          "Error reading file header or unsupported file type"},
+        {"a PBM header larger than a page", {s.path("huge.pbm"), s.path("o.pbm")}, 1, "too large"},
+        {"an interlaced PNG header larger than a page",
+         {TALVEN_TEST_DATA "/png/regression/interlaced_524280x65535.png", s.path("o.pbm")},
+         1,
+         "too large"},
         {"a file that is no PBM",
          {s.path("bad.pcx"), s.path("o.pbm"), "--from", "PBM"},
          1,
