@@ -41,9 +41,10 @@ public:
     }
 
     bool row(std::span<std::uint8_t> out) override {
+        if (stopped_ || given_ == height_) return false;
         const std::size_t rowBytes = (static_cast<std::size_t>(width_) + 7) / 8;
         if (raw_) {
-            if (pos_ + rowBytes > bytes_.size()) return false;
+            if (pos_ + rowBytes > bytes_.size()) return stop();
             const std::size_t n = std::min(rowBytes, out.size());
             const std::uint8_t* from = bytes_.data() + pos_;
             for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(~from[i]);
@@ -53,9 +54,9 @@ public:
             std::fill(out.begin(), out.end(), std::uint8_t{0});
             for (int x = 0; x < width_; ++x) {
                 skipSpace();
-                if (pos_ >= bytes_.size()) return false;
+                if (pos_ >= bytes_.size()) return stop();
                 const std::uint8_t c = bytes_[pos_++];
-                if (c != '0' && c != '1') return false;
+                if (c != '0' && c != '1') return stop();
                 const auto at = static_cast<std::size_t>(x / 8);
                 if (c == '0' && at < out.size())
                     out[at] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
@@ -64,10 +65,17 @@ public:
         if (width_ % 8 != 0 && rowBytes <= out.size()) {
             out[rowBytes - 1] &= static_cast<std::uint8_t>(0xFF00 >> (width_ % 8));
         }
+        ++given_;
         return true;
     }
 
 private:
+    // The data ended or stopped being digits: no row after this one.
+    bool stop() {
+        stopped_ = true;
+        return false;
+    }
+
     void skipSpace() {
         while (pos_ < bytes_.size()) {
             const std::uint8_t c = bytes_[pos_];
@@ -99,6 +107,8 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::size_t pos_ = 0;
     bool raw_ = false;
+    bool stopped_ = false;
+    int given_ = 0;  // rows given so far
 };
 
 class PbmWriter final : public HostPictureWriter {

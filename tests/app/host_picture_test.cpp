@@ -184,6 +184,28 @@ TEST(PbmReader, RowsComeInThePageSenseWithTheirPadPelsClear) {
     EXPECT_EQ(cut->error(), "");
 }
 
+TEST(PbmReader, GivesNoRowBeyondItsHeightNorAfterItsDataStops) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<Bytes> rows;
+    };
+    const Case cases[] = {
+        {"a P4 with bytes after its one row", std::string("P4 8 1\n") + "\x0F\xF0\xF0", {{0xF0}}},
+        {"a P1 with digits after its one row", "P1 2 1 1 0 0 1", {{0x40}}},
+        {"a P1 whose second row has a bad digit", "P1 2 3 1 0 0 2 1 1", {{0x40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto reader = app::openPbm(bytesOf(c.file), error);
+        ASSERT_NE(reader, nullptr) << error;
+        EXPECT_EQ(allRows(*reader, 1), c.rows);
+        Bytes row(1);
+        EXPECT_FALSE(reader->row(row));
+    }
+}
+
 TEST(PngReader, InterlacedRowsAreThePlainOnes) {
     // 37 x 29, so that the passes end unevenly; grey levels on both sides of the half.
     auto grey = [](int x, int y) { return static_cast<std::uint8_t>((x * 37 + y * 101) % 256); };
