@@ -193,8 +193,8 @@ private:
     }
 
     // The seven passes of an interlaced picture each bring pels of rows all over it, so every
-    // row is kept, as page bits and only as wide as rows are asked for: at most the page's
-    // 32767 rows of 1024 bytes. libpng fills in the pels of the pass it reads in a grey row
+    // row is kept, as page bits and only as wide as the first row asked for: at most the
+    // page's 32767 rows of 1024 bytes. libpng fills in the pels of the pass it reads in a grey row
     // and leaves the others as they were; each pass's pels are taken from it.
     bool readInterlaced(std::size_t askedBytes) {
         decoded_ = true;
