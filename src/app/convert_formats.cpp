@@ -115,7 +115,8 @@ std::optional<PictureFormat> resolveFormat(const std::optional<std::string>& giv
         known = true;
         if (hasHandlers(list[i], direction)) return registryFormat(i);
     }
-    const std::string what = given ? "the format '" + *given + "'" : "'" + file.string() + "'";
+    const std::string fileName = file.string();
+    const std::string what = given ? "the format '" + *given + "'" : "'" + fileName + "'";
     if (known) {
         error = what + ": no " + (reading ? "reader" : "writer") + " for that format yet";
     } else if (given) {
