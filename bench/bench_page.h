@@ -1,13 +1,15 @@
 #pragma once
 // The page the benchmarks run on: 1024-byte rows on 20 conventional bands and EMS bands from
-// the built-in driver, the console output thrown away.
+// the built-in driver, the console output thrown away. Conventional memory is carved as
+// start-up carves it: the program's image, the work area, then the page blocks.
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 #include "core/system.h"
+#include "core/work_area.h"
 #include "platform/machine.h"
 
 namespace talven::bench {
@@ -31,10 +33,13 @@ struct BenchPage {
     BenchPage(bool direct, std::uint8_t fill, std::uint16_t emsKB)
         : machine(pageMachine(direct)), system(machine) {
         system.settings.setRowBytes(kBenchRowBytes);
+        platform::Dos& dos = machine.dos();
+        if (!keepProgramImage(dos) || !takeWorkArea(dos, system.start) ||
+            takePageBlocks(dos, system.page, kBenchBlocks) != kBenchBlocks) {
+            throw std::runtime_error("no conventional memory for the work area and the blocks");
+        }
         for (int i = 0; i < kBenchBlocks; ++i) {
-            blocks.emplace_back(kBandBytes, fill);
-            system.page.addBlock(static_cast<std::uint16_t>(0x1000 + i * 0x800),
-                                 blocks.back().data());
+            std::fill_n(dos.memory(system.page.blockSegment(i), kBandBytes), kBandBytes, fill);
         }
         std::uint16_t frame = 0;
         machine.ems()->pageFrame(frame);
@@ -79,7 +84,6 @@ struct BenchPage {
 
     platform::Machine machine;
     System system;
-    std::vector<std::vector<std::uint8_t>> blocks;
 };
 
 }  // namespace talven::bench

@@ -6,24 +6,26 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
-#include <vector>
+#include <stdexcept>
 
 #include "codecs/contract/transfer_steps.h"
 #include "codecs/contract/transfer_window.h"
 #include "core/file_access.h"
-#include "core/startup_state.h"
 #include "core/system.h"
+#include "core/work_area.h"
 #include "files/format_registry.h"
 #include "support/test_system.h"
 
 namespace {
 
+// The work area comes from the virtual PC's DOS, as start-up takes it.
 struct Bench {
     talven::test::TestSystem t;
-    std::vector<std::uint8_t> work = std::vector<std::uint8_t>(talven::kWorkAreaBytes);
     Bench() {
-        t.system().start.lzwArea = std::span<std::uint8_t>(work).first(talven::kLzwAreaBytes);
-        t.system().start.ioBuffer = std::span<std::uint8_t>(work).subspan(talven::kLzwAreaBytes);
+        talven::platform::Dos& dos = t.machine().dos();
+        if (!talven::keepProgramImage(dos) || !talven::takeWorkArea(dos, t.system().start)) {
+            throw std::runtime_error("no memory for the work area");
+        }
     }
 };
 

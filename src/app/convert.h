@@ -3,12 +3,12 @@
 // and PNG, with no window. The picture goes through the same page store, placeBytes, fetchRows
 // and codec handlers as READ and SAVE, on a virtual PC of its own with the page memory
 // start-up would give it; PBM and PNG are read and written on the host side of the page.
+// convert_arguments.h reads the command line into ConvertOptions.
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace talven {
 struct System;
@@ -16,22 +16,19 @@ struct System;
 
 namespace talven::app {
 
+// The page widths in pels: rows of 128, 256, 512 or 1024 bytes.
+inline constexpr int kPageWidths[] = {1024, 2048, 4096, 8192};
+
 struct ConvertOptions {
     std::filesystem::path input;
     std::filesystem::path output;
     std::optional<std::string> from;  // a format-list label, "PBM", "PNG" or an extension
     std::optional<std::string> to;
     std::optional<int> widthPels;  // the page width: 1024, 2048, 4096 or 8192
+    // The EMS driver of a tnems the converter runs under (tnemsDriverAddress()); nothing for
+    // the built-in driver.
+    std::optional<std::string> tnemsAddress;
 };
-
-struct ConvertArguments {
-    ConvertOptions options;
-    bool help = false;
-    std::string error;  // empty when the arguments are usable
-};
-
-ConvertArguments parseConvertArguments(const std::vector<std::string>& args);
-std::string convertUsage();
 
 // Where a conversion reports: progress lines for long work and warnings (a picture cut to the
 // page, data that ended early). Each is one line without its end.
@@ -45,11 +42,17 @@ struct ConvertReporter {
 std::optional<std::string> convertPicture(const ConvertOptions& options,
                                           const ConvertReporter& reporter = {});
 
+struct LoadOptions {
+    std::filesystem::path file;
+    std::optional<std::string> format;  // as ConvertOptions::from
+    // The EMS driver the picture's own virtual PC uses, as ConvertOptions::tnemsAddress.
+    std::optional<std::string> tnemsAddress;
+};
+
 // Loads a picture file (by its extension, `format` or its first bytes, as the converter reads
 // it) into `system`'s page as READ does: the page erased, the picture from the top-left corner,
 // cut to the page. Runs on the system's thread. Nothing on success, else the reason.
-std::optional<std::string> loadPicture(System& system, const std::filesystem::path& file,
-                                       const std::optional<std::string>& format = std::nullopt,
+std::optional<std::string> loadPicture(System& system, const LoadOptions& load,
                                        const ConvertReporter& reporter = {});
 
 }  // namespace talven::app

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/startup_state.h"
+#include "platform/tnems_ems_client.h"
 
 namespace talven::app {
 
@@ -77,6 +78,10 @@ std::optional<std::string> processEnvironment(const char* name) {
     return std::string(v);
 }
 
+std::optional<std::string> tnemsDriverAddress(Environment environment) {
+    return environment(platform::kTnemsDriverVariable);
+}
+
 std::string usageText() {
     return "usage: talven [options] [--] [keystrokes...]\n"
            "\n"
@@ -110,6 +115,7 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
     HostOptions& o = r.options;
     o.machine.dos.conventionalKB = kDefaultConventionalKB;
     o.machine.dos.programImageBytes = kProgramImageBytes;
+    o.machine.tnemsAddress = tnemsDriverAddress(environment);
 
     // Environment first, so that options override it.
     if (auto drives = environment("TALVEN_DRIVES")) {

@@ -35,6 +35,11 @@ std::optional<std::string> processEnvironment(const char* name);
 ParseResult parseHostOptions(const std::vector<std::string>& args,
                              Environment environment = processEnvironment);
 
+// The address of the EMS driver of a tnems the program runs under: TALVEN_EMS_DRIVER, which
+// tnems sets for its command; nothing outside tnems. talven's options take it from here, and so
+// does every other host program that builds a virtual PC.
+std::optional<std::string> tnemsDriverAddress(Environment environment = processEnvironment);
+
 std::string usageText();
 
 }  // namespace talven::app

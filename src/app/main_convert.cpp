@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/convert.h"
+#include "app/convert_arguments.h"
+#include "app/host_options.h"
 
 int main(int argc, char** argv) {
     using namespace talven::app;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const ConvertArguments parsed = parseConvertArguments(args);
+    ConvertArguments parsed = parseConvertArguments(args);
     if (parsed.help) {
         std::fputs(convertUsage().c_str(), stdout);
         return 0;
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
                      parsed.error.c_str());
         return 2;
     }
+    // A host program like talven: under tnems, its pages are tnems's.
+    parsed.options.tnemsAddress = tnemsDriverAddress();
     ConvertReporter reporter;
     reporter.progress = [](const std::string& line) {
         std::fprintf(stderr, "talven-convert: %s\n", line.c_str());

@@ -32,7 +32,11 @@ bool writeTextLog(const std::vector<talven::app::TextLogLine>& lines,
 // then; start-up still sees a leading "?", which chooses its display mode.
 class PictureLoad {
 public:
-    PictureLoad(std::filesystem::path file, std::string& tail) : file_(std::move(file)) {
+    // The picture's own virtual PC uses the EMS driver that talven's does.
+    PictureLoad(std::filesystem::path file, std::optional<std::string> tnemsAddress,
+                std::string& tail) {
+        load_.file = std::move(file);
+        load_.tnemsAddress = std::move(tnemsAddress);
         std::size_t keep = tail.find_first_not_of(' ');
         if (keep == std::string::npos) keep = tail.size();
         if (keep < tail.size() && tail[keep] == '?') ++keep;
@@ -55,8 +59,9 @@ private:
         }
         done_ = true;
         talven::System& system = engine.system();
-        if (const auto error = talven::app::loadPicture(system, file_)) {
-            std::fprintf(stderr, "talven: --load %s: %s\n", file_.string().c_str(), error->c_str());
+        if (const auto error = talven::app::loadPicture(system, load_)) {
+            std::fprintf(stderr, "talven: --load %s: %s\n", load_.file.string().c_str(),
+                         error->c_str());
         }
         talven::refreshWindow(system);
         // Right and Left draw the root menu again over the picture; the held-back keystrokes
@@ -69,7 +74,7 @@ private:
         engine.machine().input().notify();
     }
 
-    std::filesystem::path file_;
+    talven::app::LoadOptions load_;
     std::string held_;
     bool done_ = false;
 };
@@ -105,7 +110,8 @@ int main(int argc, char** argv) {
         headless ? talven::platform::ClockMode::Virtual : talven::platform::ClockMode::Real;
 
     std::optional<PictureLoad> load;
-    if (options.load) load.emplace(*options.load, options.machine.dos.commandTail);
+    if (options.load)
+        load.emplace(*options.load, options.machine.tnemsAddress, options.machine.dos.commandTail);
 
     Engine engine(options.machine, true);
     if (load) load->install(engine, headless);

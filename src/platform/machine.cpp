@@ -1,19 +1,11 @@
 #include "platform/machine.h"
 
-#include <cstdlib>
-
 #include "platform/tnems_ems_client.h"
 
 namespace talven::platform {
 
 namespace {
 constexpr std::string_view kEmsDeviceName = "EMMXXXX0";
-}
-
-std::optional<std::string> tnemsAddressFromEnvironment() {
-    const char* value = std::getenv(kTnemsDriverVariable);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
 }
 
 Machine::Machine(MachineConfig config)

@@ -24,18 +24,16 @@
 
 namespace talven::platform {
 
-// The value of TALVEN_EMS_DRIVER, the variable tnems sets for the command it runs.
-std::optional<std::string> tnemsAddressFromEnvironment();
-
 struct MachineConfig {
     DosConfig dos;
     Adapter adapter = Adapter::Vga;
     std::optional<std::uint32_t> emsKB = 4096;  // nothing: no EMS driver installed
     bool emsDirect = true;                      // the built-in driver offers its pages in place
-    // Under tnems, the address its "interrupt 67h vector" names (TALVEN_EMS_DRIVER in the
-    // environment, by default). When a driver answers there, it and its device hook take the
-    // place of the built-in driver, whatever `emsKB` says; otherwise the built-in one stays.
-    std::optional<std::string> tnemsAddress = tnemsAddressFromEnvironment();
+    // Under tnems, the address its "interrupt 67h vector" names; the host program finds it (in
+    // its environment) and passes it on. When a driver answers there, it and its device hook
+    // take the place of the built-in driver, whatever `emsKB` says; otherwise, and by default,
+    // the built-in one stays.
+    std::optional<std::string> tnemsAddress;
     ClockMode clock = ClockMode::Real;
     bool mouse = true;
 };

@@ -9,6 +9,7 @@
 #include "core/startup_state.h"
 #include "core/system.h"
 #include "core/unwinds.h"
+#include "core/work_area.h"
 #include "display/display_setup.h"
 #include "shell/main_loop.h"
 #include "ui/file_prompts.h"
@@ -59,13 +60,7 @@ void loadSettings(System& system) {
 }
 
 void allocateBlocks(System& system) {
-    platform::Dos& dos = system.machine.dos();
-    for (int i = 0; i < kMaxBlocks; ++i) {
-        auto block = dos.allocate(kBlockParagraphs);
-        if (!block.ok()) break;
-        system.page.addBlock(block.value, dos.memory(block.value, kBandBytes));
-    }
-    if (system.page.blockCount() < kMinBlocks) memoryError(system);
+    if (takePageBlocks(system.machine.dos(), system.page) < kMinBlocks) memoryError(system);
 }
 
 // The EMMXXXX0 device must exist, be a character device and be ready for output; then the
@@ -141,23 +136,14 @@ void startUp(System& system) {
     installUserQuestions(system);
 
     // 1. Keep the image and an 8 KB stack; everything else goes back to DOS.
-    const auto imageParagraphs = static_cast<std::uint16_t>((256 + kProgramImageBytes) / 16);
-    if (!dos.resize(dos.programSegment(),
-                    static_cast<std::uint16_t>(imageParagraphs + kStackParagraphs))
-             .ok()) {
-        memoryError(system);
-    }
+    if (!keepProgramImage(dos)) memoryError(system);
     // 2. The video mode to go back to.
     platform::Regs regs;
     regs.ax = 0x0F00;
     m.video().int10(regs);
     system.start.startVideoMode = regs.al();
     // 3. The work area: the LZW hash area and the I/O buffer.
-    auto work = dos.allocate(kWorkAreaParagraphs);
-    if (!work.ok()) memoryError(system);
-    std::uint8_t* workArea = dos.memory(work.value, kWorkAreaBytes);
-    system.start.lzwArea = std::span<std::uint8_t>(workArea, kLzwAreaBytes);
-    system.start.ioBuffer = std::span<std::uint8_t>(workArea + kLzwAreaBytes, kIoBufferBytes);
+    if (!takeWorkArea(dos, system.start)) memoryError(system);
     // 4.-6. Directories, configuration, page blocks.
     rememberDirectories(system);
     loadSettings(system);

@@ -136,6 +136,45 @@ TEST(TalvenConvert, GreyPngIsThresholdedAtHalfTheScale) {
     EXPECT_EQ(p->white, (std::vector<bool>{false, true, false, false}));
 }
 
+TEST(TalvenConvert, APbmHasRowsOfItsWidthWhenTheSourceRowsAreWider) {
+    // A PCX of 100 pels whose lines are 16 bytes, not the 13 the pels take: the PBM's rows are
+    // 13 bytes, as its header says, and so are the PNG's.
+    std::string pcx(128, '\0');
+    pcx[0] = 10;  // ZSoft
+    pcx[1] = 5;
+    pcx[2] = 1;   // run-length coded
+    pcx[3] = 1;   // one bit per pel
+    pcx[8] = 99;  // xmax; ymax = 1
+    pcx[10] = 1;
+    pcx[65] = 1;   // one plane
+    pcx[66] = 16;  // bytes per line
+    std::vector<std::uint8_t> lines;
+    for (int i = 0; i < 32; ++i) lines.push_back(static_cast<std::uint8_t>(0x40 | (i * 7 % 64)));
+    pcx.append(lines.begin(), lines.end());  // below C0h: every byte stands for itself
+    Scratch s;
+    s.write("odd.pcx", pcx);
+    auto expectLines = [&](const std::string& pbm) {
+        EXPECT_EQ(pbm.size(), std::string("P4\n100 2\n").size() + 2 * 13);
+        const auto p = test::parsePnm(pbm);
+        ASSERT_TRUE(p.has_value());
+        ASSERT_EQ(p->width, 100);
+        ASSERT_EQ(p->height, 2);
+        int wrong = 0;
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const std::uint8_t byte = lines[static_cast<std::size_t>(y * 16 + x / 8)];
+                if (p->at(x, y) != ((byte << (x % 8) & 0x80) != 0)) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+    ASSERT_EQ(convert({s.path("odd.pcx"), s.path("odd.pbm")}).exitCode, 0);
+    expectLines(s.read("odd.pbm"));
+    ASSERT_EQ(convert({s.path("odd.pcx"), s.path("odd.png")}).exitCode, 0);
+    ASSERT_EQ(convert({s.path("odd.png"), s.path("back.pbm")}).exitCode, 0);
+    expectLines(s.read("back.pbm"));
+}
+
 TEST(TalvenConvert, LabelsNameFormatsWhateverTheExtension) {
     Scratch s;
     s.write("in.dat", pbmP4(64, 8));
@@ -155,11 +194,32 @@ TEST(TalvenConvert, APictureWiderThanThePageIsCutWithAWarning) {
     expectPicture(s.read("out.pbm"), 1024, 3, 1024);
 }
 
+TEST(TalvenConvert, UnderTnemsThePageGrowsByTnemssPagesOnly) {
+    // 6000 rows of 1024 pels want 25 bands: the 20 conventional ones and 12 EMS pages. Under a
+    // tnems of 8 pages the converter finds tnems's driver, as talven does, and its page keeps
+    // the conventional bands only; with its built-in driver the page holds the whole picture.
+    Scratch s;
+    s.write("tall.pbm", pbmP4(1024, 6000));
+    const std::string command = kConvert + " " + s.path("tall.pbm") + " " + s.path("cut.pbm");
+    const auto r = test::runProgram({TALVEN_BINARY_DIR "/tnems", "/8", "/c:", command},
+                                    {"TALVEN_DRIVES=C=" + s.dir.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("the picture has 6000 rows; the page keeps 5120"), std::string::npos)
+        << r.err;
+    expectPicture(s.read("cut.pbm"), 1024, 5120, 1024);
+
+    const auto alone = convert({s.path("tall.pbm"), s.path("all.pbm")});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(alone.err, "");
+    expectPicture(s.read("all.pbm"), 1024, 6000, 1024);
+}
+
 TEST(TalvenConvert, FailuresExitWithOneLine) {
     Scratch s;
     s.write("in.pbm", pbmP4(16, 2));
     s.write("bad.pcx", std::string(200, '\x0B'));
     s.write("short.pbm", "P4\n16 4\n\x01");
+    s.write("huge.pbm", "P4 524280 65535\n");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -182,6 +242,11 @@ TEST(TalvenConvert, FailuresExitWithOneLine) {
          {s.path("bad.pcx"), s.path("o.pbm")},
          1,
          "Error reading file header or unsupported file type"},
+        {"a PBM header larger than a page", {s.path("huge.pbm"), s.path("o.pbm")}, 1, "too large"},
+        {"an interlaced PNG header larger than a page",
+         {TALVEN_TEST_DATA "/png/regression/interlaced_524280x65535.png", s.path("o.pbm")},
+         1,
+         "too large"},
         {"a file that is no PBM",
          {s.path("bad.pcx"), s.path("o.pbm"), "--from", "PBM"},
          1,

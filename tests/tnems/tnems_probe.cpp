@@ -1,6 +1,6 @@
-// A program for the tests to run under tnems. It builds a virtual PC as talven does, so that it
-// finds the driver the same way, then makes the calls its arguments name and prints one line
-// for each:
+// A program for the tests to run under tnems. It builds a virtual PC as talven does, with the
+// driver address from talven's host options, so that it finds the driver the same way, then
+// makes the calls its arguments name and prints one line for each:
 //   driver            "tnems" when the driver found is a tnems's, "built-in" or "none"
 //   ems:AX:BX:DX      an interrupt 67h call (hexadecimal): "AX BX DX" as it returns
 //   open:NAME         a DOS open for reading: "handle H" or "error E"
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/host_options.h"
 #include "platform/machine.h"
 #include "platform/tnems_ems_client.h"
 
@@ -75,6 +76,7 @@ void probe(Machine& machine, const std::vector<std::string>& f) {
 int main(int argc, char** argv) {
     talven::platform::MachineConfig config;
     config.emsKB.reset();  // so that "none" means no tnems was found
+    config.tnemsAddress = talven::app::tnemsDriverAddress();
     Machine machine(std::move(config));
     for (int i = 1; i < argc; ++i) probe(machine, fields(argv[i]));
     return 0;

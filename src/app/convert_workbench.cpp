@@ -1,0 +1,87 @@
+#include "app/convert_workbench.h"
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+#include <string_view>
+
+#include "core/startup_state.h"
+#include "core/work_area.h"
+#include "ui/user_questions.h"
+
+namespace talven::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Conventional memory as the program is given it by default, and the most EMS the driver has.
+constexpr std::uint32_t kConventionalKB = 776;
+constexpr std::uint32_t kEmsKB = 32768;
+constexpr std::int32_t kMostEmsKB = 32767;  // the settings record keeps a signed 16-bit count
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() {
+    std::random_device rd;
+    path_ = fs::temp_directory_path() /
+            ("talven-convert-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+Workbench::Workbench(const fs::path& driveC, const std::optional<std::string>& tnemsAddress) {
+    platform::MachineConfig config;
+    config.tnemsAddress = tnemsAddress;
+    config.dos.drives = {platform::DriveMapping{'C', driveC}};
+    config.dos.consoleOut = [](std::string_view) {};
+    config.dos.conventionalKB = kConventionalKB;
+    config.dos.programImageBytes = kProgramImageBytes;
+    config.emsKB = kEmsKB;
+    config.emsDirect = true;
+    config.clock = platform::ClockMode::Virtual;
+    config.mouse = false;
+    machine_ = std::make_unique<platform::Machine>(std::move(config));
+    // Nothing in a conversion waits for a key; a read that would is a fault.
+    machine_->input().setIdleHook(
+        [](std::uint64_t) { throw std::runtime_error("the conversion waited for a key"); });
+    system_ = std::make_unique<System>(*machine_);
+    installUserQuestions(*system_);
+    // A monochrome display: set pels white, clear pels black (what a written PCX palette says).
+    system_->codec.palette.fill(0x3F);
+    system_->codec.palette[0] = 0x00;
+    system_->codec.palette[16] = 0x00;
+}
+
+bool Workbench::takeWorkArea() {
+    platform::Dos& dos = machine_->dos();
+    return keepProgramImage(dos) && talven::takeWorkArea(dos, system_->start);
+}
+
+int Workbench::makePage(std::uint16_t rowBytes, int rows) {
+    System& s = *system_;
+    s.settings.setRowBytes(rowBytes);
+    const int bands = static_cast<int>(
+        (static_cast<std::int64_t>(rows) * rowBytes + kBandBytes - 1) / kBandBytes + 1);
+    takePageBlocks(machine_->dos(), s.page, bands);
+    const int emsBands = bands - s.page.blockCount();
+    if (emsBands > 0) {
+        std::uint16_t frame = 0;
+        machine_->ems()->pageFrame(frame);
+        s.page.emsFrame = frame;
+        // Whole groups of four pages (two bands).
+        const std::int32_t kb =
+            std::min<std::int32_t>((emsBands + 1) / 2 * 64, kMostEmsKB / 64 * 64);
+        s.settings.setEmsAllocKB(static_cast<std::int16_t>(kb));
+        s.page.emsAllocate();
+    }
+    s.page.recomputeLength();
+    s.page.erasePage();
+    return s.page.pageRows;
+}
+
+}  // namespace talven::app

@@ -1,0 +1,178 @@
+#include "app/pbm_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+#include "app/host_file.h"
+
+namespace talven::app {
+
+namespace {
+
+class PbmReader final : public HostPictureReader {
+public:
+    explicit PbmReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+    bool header(std::string& error) {
+        if (bytes_.size() < 2 || bytes_[0] != 'P' || (bytes_[1] != '1' && bytes_[1] != '4')) {
+            error = "not a PBM file (P1 or P4)";
+            return false;
+        }
+        raw_ = bytes_[1] == '4';
+        pos_ = 2;
+        std::uint64_t width = 0;
+        std::uint64_t height = 0;
+        if (!number(width) || !number(height) || width == 0 || height == 0) {
+            error = "a PBM header without a width and a height";
+            return false;
+        }
+        if (const std::optional<std::string> fault = pictureSizeFault(width, height)) {
+            error = *fault;
+            return false;
+        }
+        width_ = static_cast<int>(width);
+        height_ = static_cast<int>(height);
+        if (raw_) ++pos_;  // the one blank that ends the header
+        return true;
+    }
+
+    bool row(std::span<std::uint8_t> out) override {
+        if (stopped_ || given_ == height_) return false;
+        const std::size_t rowBytes = (static_cast<std::size_t>(width_) + 7) / 8;
+        if (raw_) {
+            if (pos_ + rowBytes > bytes_.size()) return stop();
+            const std::size_t n = std::min(rowBytes, out.size());
+            const std::uint8_t* from = bytes_.data() + pos_;
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(~from[i]);
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), std::uint8_t{0});
+            pos_ += rowBytes;
+        } else {
+            std::fill(out.begin(), out.end(), std::uint8_t{0});
+            for (int x = 0; x < width_; ++x) {
+                skipSpace();
+                if (pos_ >= bytes_.size()) return stop();
+                const std::uint8_t c = bytes_[pos_++];
+                if (c != '0' && c != '1') return stop();
+                const auto at = static_cast<std::size_t>(x / 8);
+                if (c == '0' && at < out.size())
+                    out[at] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+        }
+        if (width_ % 8 != 0 && rowBytes <= out.size()) {
+            out[rowBytes - 1] &= static_cast<std::uint8_t>(0xFF00 >> (width_ % 8));
+        }
+        ++given_;
+        return true;
+    }
+
+private:
+    // The data ended or stopped being digits: no row after this one.
+    bool stop() {
+        stopped_ = true;
+        return false;
+    }
+
+    void skipSpace() {
+        while (pos_ < bytes_.size()) {
+            const std::uint8_t c = bytes_[pos_];
+            if (c == '#') {
+                while (pos_ < bytes_.size() && bytes_[pos_] != '\n' && bytes_[pos_] != '\r') ++pos_;
+            } else if (std::isspace(c)) {
+                ++pos_;
+            } else {
+                return;
+            }
+        }
+    }
+    // A decimal number; one too large for 64 bits counts as the largest.
+    bool number(std::uint64_t& value) {
+        skipSpace();
+        const char* begin = reinterpret_cast<const char*>(bytes_.data()) + pos_;
+        const char* end = reinterpret_cast<const char*>(bytes_.data()) + bytes_.size();
+        auto [p, ec] = std::from_chars(begin, end, value);
+        if (p == begin) return false;
+        if (ec == std::errc::result_out_of_range) {
+            value = UINT64_MAX;
+        } else if (ec != std::errc()) {
+            return false;
+        }
+        pos_ += static_cast<std::size_t>(p - begin);
+        return true;
+    }
+
+    std::vector<std::uint8_t> bytes_;
+    std::size_t pos_ = 0;
+    bool raw_ = false;
+    bool stopped_ = false;
+    int given_ = 0;  // rows given so far
+};
+
+class PbmWriter final : public HostPictureWriter {
+public:
+    PbmWriter(HostFile file, int width) : file_(std::move(file)), width_(width) {}
+
+    bool writeRows(std::span<std::uint8_t> rows, std::size_t stride) override {
+        // Each row goes to the front of the batch as the PBM row it becomes: its first
+        // (width + 7) / 8 bytes, inverted, the pad pels of the last one clear.
+        const auto rowBytes = (static_cast<std::size_t>(width_) + 7) / 8;
+        const int pad = (8 - width_ % 8) % 8;
+        const auto lastMask = static_cast<std::uint8_t>(0xFF << pad);
+        if (rowBytes > stride) {
+            error_ = "rows narrower than the picture";
+            return false;
+        }
+        std::size_t end = 0;
+        for (std::size_t at = 0; at + stride <= rows.size(); at += stride) {
+            for (std::size_t i = 0; i < rowBytes; ++i) {
+                rows[end + i] = static_cast<std::uint8_t>(~rows[at + i]);
+            }
+            rows[end + rowBytes - 1] &= lastMask;
+            end += rowBytes;
+        }
+        if (std::fwrite(rows.data(), 1, end, file_.get()) != end) {
+            error_ = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
+    bool finish() override {
+        const bool flushed = std::fflush(file_.get()) == 0;
+        if (!flushed) error_ = std::strerror(errno);
+        std::FILE* file = file_.release();
+        if (std::fclose(file) != 0 && flushed) {
+            error_ = std::strerror(errno);
+            return false;
+        }
+        return flushed;
+    }
+
+private:
+    HostFile file_;
+    int width_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<HostPictureReader> openPbm(std::vector<std::uint8_t> bytes, std::string& error) {
+    auto reader = std::make_unique<PbmReader>(std::move(bytes));
+    if (!reader->header(error)) return nullptr;
+    return reader;
+}
+
+std::unique_ptr<HostPictureWriter> createPbm(const std::filesystem::path& path, int width,
+                                             int height, std::string& error) {
+    HostFile file = openHostFile(path, "wb");
+    const std::string head = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    if (!file || std::fwrite(head.data(), 1, head.size(), file.get()) != head.size()) {
+        error = hostError(path);
+        return nullptr;
+    }
+    return std::make_unique<PbmWriter>(std::move(file), width);
+}
+
+}  // namespace talven::app
