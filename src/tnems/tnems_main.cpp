@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -161,14 +162,17 @@ void serveCommand(Server& server, SignalWatch& signals, pid_t command) {
 }
 
 // The swap file in the root of the command line's drive (whose letter DOS takes in either
-// case); nothing when the drive is not there or the file cannot get its length.
+// case), under the first of its names no other tnems holds; nothing when the drive is not
+// there or the file cannot get its length.
 std::optional<SwapFile> createSwapFile(const HostOptions& options, const ParsedTail& tail) {
     const char letter = (tail.drive >= 'a' && tail.drive <= 'z')
                             ? static_cast<char>(tail.drive - 'a' + 'A')
                             : tail.drive;
     const auto drive = options.drives.find(letter);
     if (drive == options.drives.end()) return std::nullopt;
-    return SwapFile::create(swapFileHostPath(drive->second), tail.pages);
+    SwapFileResult created = SwapFile::createInRoot(drive->second, tail.pages);
+    if (std::holds_alternative<SwapFileError>(created)) return std::nullopt;
+    return std::move(std::get<SwapFile>(created));
 }
 
 int run(const HostOptions& options) {

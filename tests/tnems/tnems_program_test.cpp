@@ -106,6 +106,43 @@ TEST(TnemsProgram, ReportsAFrameItCannotGetAndASwapFileThatCannotGrow) {
     EXPECT_TRUE(std::filesystem::exists(c.path() / kSwapName));
 }
 
+TEST(TnemsProgram, ATnemsUnderAnotherOnTheSameDriveKeepsOutOfTheOutersSwapFile) {
+    TempDirectory c;
+    const std::string inner = kTnems + " --drive C=" + c.path().string() + " /4 /c: ";
+    const std::string script =
+        "export LC_ALL=C && "
+        // The outer's page 0 of handle 107 goes out to its swap file when page 1 is mapped.
+        + kProbe + " ems:4300:0002:0000 ems:4400:0000:006B poke:0000:A5 poke:3FFF:5A" +
+        " ems:4400:0001:006B && " +
+        // The inner one on the same drive writes its own page 0 out, and lists the drive.
+        inner + "'" + kProbe +
+        " ems:4300:0004:0000 ems:4400:0000:006B poke:0000:11 ems:4400:0001:006B &&"
+        " stat -c %n:%s *.QZT' && " +
+        // Back under the outer one: its file and its page are as it left them.
+        "stat -c %n:%s *.QZT && " + kProbe + " ems:4400:0000:006B peek:0000 peek:3FFF";
+    const ProgramResult r =
+        runProgram({"/bin/sh", "-c",
+                    "cd '" + c.path().string() + "' && " + kTnems + " /8 /c: \"" + script + "\""});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kInstalling +
+                         "0000 0002 006B\n"
+                         "0000 0000 006B\n"
+                         "0000 0001 006B\n" +
+                         kInstalling +
+                         "0000 0004 006B\n"
+                         "0000 0000 006B\n"
+                         "0000 0001 006B\n"
+                         "$$$EMS01.QZT:65537\n"
+                         "$$$EMS@@.QZT:131073\n" +
+                         kDeinstalling +
+                         "$$$EMS@@.QZT:131073\n"
+                         "0000 0000 006B\n"
+                         "A5\n"
+                         "5A\n" +
+                         kDeinstalling);
+    EXPECT_TRUE(std::filesystem::is_empty(c.path()));
+}
+
 TEST(TnemsProgram, AProgramUnderItFindsItAndReachesTheDriverBefore) {
     // An outer driver, as a tnems this one was started under, marks what reaches it.
     LiveTnems outer(4, [](const Registers& in) {
