@@ -161,17 +161,29 @@ void serveCommand(Server& server, SignalWatch& signals, pid_t command) {
     }
 }
 
+// A line for standard error saying what the host refused, beside the console's message.
+void hostReason(const std::string& text) {
+    std::fprintf(stderr, "tnems: %s\n", text.c_str());
+}
+
 // The swap file in the root of the command line's drive (whose letter DOS takes in either
 // case), under the first of its names no other tnems holds; nothing when the drive is not
-// there or the file cannot get its length.
+// there or the file cannot get its length, and the host's reason is on standard error.
 std::optional<SwapFile> createSwapFile(const HostOptions& options, const ParsedTail& tail) {
     const char letter = (tail.drive >= 'a' && tail.drive <= 'z')
                             ? static_cast<char>(tail.drive - 'a' + 'A')
                             : tail.drive;
     const auto drive = options.drives.find(letter);
-    if (drive == options.drives.end()) return std::nullopt;
+    if (drive == options.drives.end()) {
+        const std::string l(1, letter);
+        hostReason("drive " + l + ": is not mapped (--drive " + l + "=DIRECTORY maps it)");
+        return std::nullopt;
+    }
     SwapFileResult created = SwapFile::createInRoot(drive->second, tail.pages);
-    if (std::holds_alternative<SwapFileError>(created)) return std::nullopt;
+    if (const SwapFileError* error = std::get_if<SwapFileError>(&created)) {
+        hostReason(error->text());
+        return std::nullopt;
+    }
     return std::move(std::get<SwapFile>(created));
 }
 

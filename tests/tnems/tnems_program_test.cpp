@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/run_program.h"
 #include "tnems/live_tnems.h"
@@ -103,7 +104,35 @@ TEST(TnemsProgram, ReportsAFrameItCannotGetAndASwapFileThatCannotGrow) {
     r = runProgram({"/bin/sh", "-c", "ulimit -f 128 && " + command});
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(r.out, kInstalling + "Insufficient Disk Space\r\n");
+    EXPECT_EQ(r.err, "tnems: cannot make " + (c.path() / kSwapName).string() +
+                         " 131073 bytes long: File too large\n");
     EXPECT_TRUE(std::filesystem::exists(c.path() / kSwapName));
+}
+
+TEST(TnemsProgram, TellsOnStandardErrorWhyADriveHasNoSwapFile) {
+    TempDirectory c;
+    const std::filesystem::path missing = c.path() / "missing";
+    const std::filesystem::path plain = c.path() / "plain";
+    std::ofstream(plain) << "not a directory";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"/8", "/q:", "true"}, "drive Q: is not mapped (--drive Q=DIRECTORY maps it)"},
+        {{"--drive", "D=" + missing.string(), "/8", "/d:", "true"},
+         "cannot create " + (missing / kSwapName).string() + ": No such file or directory"},
+        {{"--drive", "D=" + plain.string(), "/8", "/D:", "true"},
+         "cannot create " + (plain / kSwapName).string() + ": Not a directory"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.reason);
+        const ProgramResult r = tnems(c, k.arguments);
+        EXPECT_EQ(r.exitCode, 255);
+        EXPECT_EQ(r.out, kInstalling + "Insufficient Disk Space\r\n");
+        EXPECT_EQ(r.err, "tnems: " + k.reason + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(c.path() / kSwapName));
 }
 
 TEST(TnemsProgram, ATnemsUnderAnotherOnTheSameDriveKeepsOutOfTheOutersSwapFile) {
