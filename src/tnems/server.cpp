@@ -12,39 +12,30 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tnems/socket_directory.h"
+
 namespace tnems {
 
 namespace {
 
 constexpr int kBacklog = 16;
 constexpr std::size_t kMaxClients = 64;
-constexpr const char* kSocketName = "/ems";
 // Calls come in bursts (a band is two maps, a pass over the page many more), the next one
 // usually within microseconds. For a moment after each call the server keeps looking instead
 // of sleeping: waking a sleeping thread costs more than serving the call.
 constexpr auto kAwakeAfterCall = std::chrono::microseconds(200);
-
-std::string makeDirectory() {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) base = "/tmp";
-    std::string pattern = (base / "tnems-XXXXXX").string();
-    // A socket address is short; a long temporary directory gives way to /tmp.
-    if (pattern.size() + std::strlen(kSocketName) >= sizeof(sockaddr_un::sun_path)) {
-        pattern = "/tmp/tnems-XXXXXX";
-    }
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
 
 }  // namespace
 
 std::unique_ptr<Server> Server::listen(EmsEmulator& ems, DeviceHook& hook, int frameFd,
                                        PreviousDriver* previous) {
     std::unique_ptr<Server> server(new Server(ems, hook, frameFd, previous));
-    server->directory_ = makeDirectory();
+    // Directories left by a tnems that was killed go first, so that they do not pile up.
+    const std::filesystem::path base = socketDirectoryBase();
+    removeStaleSocketDirectories(base);
+    server->directory_ = makeSocketDirectory(base, ::getpid());
     if (server->directory_.empty()) return nullptr;
-    server->address_ = server->directory_ + kSocketName;
+    server->address_ = server->directory_ + "/" + kSocketName;
 
     sockaddr_un where{};
     where.sun_family = AF_UNIX;

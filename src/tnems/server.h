@@ -15,7 +15,8 @@ namespace tnems {
 class Server {
 public:
     // Listens at a fresh address in a directory of its own under the host's temporary
-    // directory; nothing when that cannot be set up. `previous` may be null.
+    // directory (see socket_directory.h), after removing the directories killed tnems left
+    // there; nothing when that cannot be set up. `previous` may be null.
     static std::unique_ptr<Server> listen(EmsEmulator& ems, DeviceHook& hook, int frameFd,
                                           PreviousDriver* previous);
     // Closes every connection and removes the address.

@@ -5,32 +5,62 @@
 //
 // The file is open only in tnems's own process, which makes every transfer itself while it
 // serves a call: no other process's handle table is ever involved.
+//
+// A tnems holds an exclusive lock (flock) on its swap file for as long as it has it, so that a
+// tnems started under it on the same drive neither cuts the file back nor deletes it. That one
+// takes the next free name instead: "$$$EMS01.QZT", "$$$EMS02.QZT" and so on to
+// "$$$EMS99.QZT", names DOS takes as well (the digits stand where the two "@" stood). A file
+// of one of these names that nobody holds, left by a tnems that was killed, is taken again.
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
+#include <variant>
 
 #include "tnems/ems_emulator.h"
 
 namespace tnems {
 
-// The DOS name of the swap file on a drive: "c:\$$$EMS@@.QZT" with its first character
-// replaced by the drive letter as given.
-std::string swapFileDosName(char drive);
+// How many swap file names a drive has: number 0 is "$$$EMS@@.QZT", 1 to 99 "$$$EMSnn.QZT".
+inline constexpr unsigned kSwapFileNames = 100;
+
+// The DOS name of swap file `number` on a drive: "c:\$$$EMS@@.QZT" (or "c:\$$$EMSnn.QZT") with
+// its first character replaced by the drive letter as given.
+std::string swapFileDosName(char drive, unsigned number);
 
 // The host file that name stands for in a drive's root directory. A name that differs only in
 // case is the same file on DOS, so an existing one is used under its own host name.
-std::filesystem::path swapFileHostPath(const std::filesystem::path& driveRoot);
+std::filesystem::path swapFileHostPath(const std::filesystem::path& driveRoot, unsigned number);
+
+// Why there is no swap file.
+struct SwapFileError {
+    enum class Reason : std::uint8_t {
+        InUse,       // another tnems holds it
+        NoFreeName,  // other tnems hold every name of the drive (`path` is its root)
+        CannotOpen,  // no such directory, not writable...
+        CannotGrow,  // no room for the pages, or the host's file size limit
+    };
+    Reason reason = Reason::CannotOpen;
+    int hostError = 0;  // the errno value of the failed call, 0 for InUse
+    std::filesystem::path path;
+    std::uint64_t bytes = 0;  // the length the file was to have
+
+    // The reason as the host tells it: "cannot create PATH: No such file or directory".
+    std::string text() const;
+};
+
+class SwapFile;
+using SwapFileResult = std::variant<SwapFile, SwapFileError>;
 
 class SwapFile final : public PageFile {
 public:
-    // Creates (or truncates) the file and makes it `pages` × 16,384 + 1 bytes long; nothing
-    // when that fails (no room, no such directory, not writable). A file created before the
-    // failure is left where it is.
-    static std::optional<SwapFile> create(const std::filesystem::path& hostPath,
-                                          std::uint16_t pages);
+    // Creates the file (or cuts an old one back), locks it and makes it `pages` × 16,384 + 1
+    // bytes long. A file another tnems holds is left alone (InUse). A file created before a
+    // later failure is left where it is.
+    static SwapFileResult create(const std::filesystem::path& hostPath, std::uint16_t pages);
+    // The same under the first of a drive's names that no other tnems holds.
+    static SwapFileResult createInRoot(const std::filesystem::path& driveRoot, std::uint16_t pages);
     SwapFile(SwapFile&& other) noexcept;
     SwapFile& operator=(SwapFile&&) = delete;
     SwapFile(const SwapFile&) = delete;
@@ -40,7 +70,8 @@ public:
     bool readPage(std::uint16_t page, std::span<std::uint8_t, kPageBytes> into) override;
     bool writePage(std::uint16_t page, std::span<const std::uint8_t, kPageBytes> from) override;
 
-    // Closes and deletes the file.
+    // Deletes the file, then closes it (and so gives up the lock): the name is never deleted
+    // once another tnems may have taken it.
     void remove();
     const std::filesystem::path& path() const { return path_; }
 

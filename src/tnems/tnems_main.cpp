@@ -3,15 +3,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/signalfd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "tnems/command_line.h"
+#include "tnems/command_process.h"
 #include "tnems/device_hook.h"
 #include "tnems/ems_emulator.h"
 #include "tnems/previous_driver.h"
@@ -71,9 +71,12 @@ struct Frame {
     }
 };
 
-// The signals tnems waits for while the command runs. Ctrl-C and Ctrl-\ reach the command
-// (it is in the same process group) and end it if it wants; tnems lives until it ends.
+// The signals tnems waits for while the command runs. All but SIGCHLD are passed on to the
+// command's process group (Ctrl-C and Ctrl-\ at the terminal reach that group directly): the
+// command ends if it wants, and tnems lives until it has.
 const int kWatchedSignals[] = {SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// What tnems ignores and the command must not: ignored signals stay ignored across exec.
+const int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ, SIGTTOU};
 
 class SignalWatch {
 public:
@@ -114,64 +117,59 @@ std::vector<std::string> commandEnvironment(const std::string& address) {
     return out;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (std::string& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-// Starts the command processor; its process id, or -1 when it could not be started.
-pid_t startProcessor(std::vector<std::string> arguments, std::vector<std::string> environment,
-                     const SignalWatch& signals) {
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigmask(&attributes, &signals.previousMask());
+// The signals the command starts with at their default action.
+sigset_t commandDefaults() {
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int s : kWatchedSignals) sigaddset(&defaults, s);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGXFSZ);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> argv = pointers(arguments);
-    std::vector<char*> envp = pointers(environment);
-    pid_t pid = -1;
-    const int error = ::posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    return error == 0 ? pid : -1;
+    for (int s : kIgnoredSignals) sigaddset(&defaults, s);
+    return defaults;
 }
 
 // Serves the driver until the command ends; its exit status does not matter to tnems.
-void serveCommand(Server& server, SignalWatch& signals, pid_t command) {
+void serveCommand(Server& server, SignalWatch& signals, CommandProcess& command) {
     for (;;) {
         if (!server.serveUntil(signals.fd())) break;
         const int signal = signals.next();
         if (signal == SIGCHLD) {
-            int status = 0;
-            const pid_t ended = ::waitpid(command, &status, WNOHANG);
-            if (ended == command && (WIFEXITED(status) || WIFSIGNALED(status))) return;
-        } else if (signal == SIGTERM || signal == SIGHUP) {
-            ::kill(command, signal);
+            if (command.ended()) return;
+        } else if (signal != 0) {
+            command.signal(signal);
         }
     }
-    int status = 0;
-    while (::waitpid(command, &status, 0) < 0 && errno == EINTR) {
-    }
+    command.waitForEnd();
+}
+
+// A line for standard error saying what the host refused, beside the console's message.
+void hostReason(const std::string& text) {
+    std::fprintf(stderr, "tnems: %s\n", text.c_str());
 }
 
 // The swap file in the root of the command line's drive (whose letter DOS takes in either
-// case); nothing when the drive is not there or the file cannot get its length.
+// case), under the first of its names no other tnems holds; nothing when the drive is not
+// there or the file cannot get its length, and the host's reason is on standard error.
 std::optional<SwapFile> createSwapFile(const HostOptions& options, const ParsedTail& tail) {
     const char letter = (tail.drive >= 'a' && tail.drive <= 'z')
                             ? static_cast<char>(tail.drive - 'a' + 'A')
                             : tail.drive;
     const auto drive = options.drives.find(letter);
-    if (drive == options.drives.end()) return std::nullopt;
-    return SwapFile::create(swapFileHostPath(drive->second), tail.pages);
+    if (drive == options.drives.end()) {
+        const std::string l(1, letter);
+        hostReason("drive " + l + ": is not mapped (--drive " + l + "=DIRECTORY maps it)");
+        return std::nullopt;
+    }
+    SwapFileResult created = SwapFile::createInRoot(drive->second, tail.pages);
+    if (const SwapFileError* error = std::get_if<SwapFileError>(&created)) {
+        hostReason(error->text());
+        return std::nullopt;
+    }
+    return std::move(std::get<SwapFile>(created));
 }
 
 int run(const HostOptions& options) {
+    // From here on a SIGTERM waits for tnems to read it: before the command starts, it is
+    // passed on to the command as soon as it does.
+    SignalWatch signals;
     console(kInstalling);
 
     Frame frame;
@@ -210,18 +208,18 @@ int run(const HostOptions& options) {
         return kFailure;
     }
 
-    SignalWatch signals;
     const char* comspec = std::getenv("COMSPEC");
-    const pid_t command = startProcessor(
+    std::optional<CommandProcess> command = CommandProcess::start(
         processorArguments(comspec != nullptr ? comspec : kDefaultProcessor, tail.processorTail),
-        commandEnvironment(server->address()), signals);
-    if (command < 0) {
+        commandEnvironment(server->address()), signals.previousMask(), commandDefaults());
+    if (!command) {
         console(kNoProcessor);
         server.reset();
         swap->remove();
         return kFailure;
     }
-    serveCommand(*server, signals, command);
+    serveCommand(*server, signals, *command);
+    command.reset();  // the terminal is tnems's again
 
     console(kDeinstalling);
     server.reset();
@@ -233,9 +231,10 @@ int run(const HostOptions& options) {
 }  // namespace tnems
 
 int main(int argc, char** argv) {
-    // A swap file that cannot grow is a failed write here, not the end of the program.
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::signal(SIGPIPE, SIG_IGN);
+    // A swap file that cannot grow is a failed write here, not the end of the program; a
+    // client gone is a failed send; and taking the terminal back from the command's group,
+    // or writing to it after the command has had it, needs no permission from the job's shell.
+    for (int s : tnems::kIgnoredSignals) ::signal(s, SIG_IGN);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const tnems::HostOptions options = tnems::parseHostOptions(arguments);
     if (!options.error.empty()) {

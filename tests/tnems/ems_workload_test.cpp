@@ -257,7 +257,7 @@ void runWorkload(std::uint32_t seed, int steps) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     constexpr std::uint16_t kTotalPages = 24;
     TempDirectory dir;
-    std::optional<SwapFile> swap = SwapFile::create(dir.path() / "SWAP", kTotalPages);
+    std::optional<SwapFile> swap = madeSwapFile(SwapFile::create(dir.path() / "SWAP", kTotalPages));
     ASSERT_TRUE(swap.has_value());
     CountingFile file(*swap);
     std::mt19937 rng(seed);

@@ -23,7 +23,7 @@ public:
     // `previous`: the handler behind this driver (an answer for low handles), if any.
     explicit LiveTnems(std::uint16_t pages, PreviousHandler previous = {},
                        PreviousDriver* previousDos = nullptr)
-        : swap_(SwapFile::create(dir_.path() / "$$$EMS@@.QZT", pages)) {
+        : swap_(madeSwapFile(SwapFile::create(dir_.path() / "$$$EMS@@.QZT", pages))) {
         if (!swap_) throw std::runtime_error("no swap file");
         ems_ = std::make_unique<EmsEmulator>(pages, frame_.span(), *swap_, std::move(previous));
         server_ = Server::listen(*ems_, hook_, frame_.fd(), previousDos);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/run_program.h"
 #include "tnems/live_tnems.h"
@@ -103,7 +104,72 @@ TEST(TnemsProgram, ReportsAFrameItCannotGetAndASwapFileThatCannotGrow) {
     r = runProgram({"/bin/sh", "-c", "ulimit -f 128 && " + command});
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(r.out, kInstalling + "Insufficient Disk Space\r\n");
+    EXPECT_EQ(r.err, "tnems: cannot make " + (c.path() / kSwapName).string() +
+                         " 131073 bytes long: File too large\n");
     EXPECT_TRUE(std::filesystem::exists(c.path() / kSwapName));
+}
+
+TEST(TnemsProgram, TellsOnStandardErrorWhyADriveHasNoSwapFile) {
+    TempDirectory c;
+    const std::filesystem::path missing = c.path() / "missing";
+    const std::filesystem::path plain = c.path() / "plain";
+    std::ofstream(plain) << "not a directory";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"/8", "/q:", "true"}, "drive Q: is not mapped (--drive Q=DIRECTORY maps it)"},
+        {{"--drive", "D=" + missing.string(), "/8", "/d:", "true"},
+         "cannot create " + (missing / kSwapName).string() + ": No such file or directory"},
+        {{"--drive", "D=" + plain.string(), "/8", "/D:", "true"},
+         "cannot create " + (plain / kSwapName).string() + ": Not a directory"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.reason);
+        const ProgramResult r = tnems(c, k.arguments);
+        EXPECT_EQ(r.exitCode, 255);
+        EXPECT_EQ(r.out, kInstalling + "Insufficient Disk Space\r\n");
+        EXPECT_EQ(r.err, "tnems: " + k.reason + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(c.path() / kSwapName));
+}
+
+TEST(TnemsProgram, ATnemsUnderAnotherOnTheSameDriveKeepsOutOfTheOutersSwapFile) {
+    TempDirectory c;
+    const std::string inner = kTnems + " --drive C=" + c.path().string() + " /4 /c: ";
+    const std::string script =
+        "export LC_ALL=C && "
+        // The outer's page 0 of handle 107 goes out to its swap file when page 1 is mapped.
+        + kProbe + " ems:4300:0002:0000 ems:4400:0000:006B poke:0000:A5 poke:3FFF:5A" +
+        " ems:4400:0001:006B && " +
+        // The inner one on the same drive writes its own page 0 out, and lists the drive.
+        inner + "'" + kProbe +
+        " ems:4300:0004:0000 ems:4400:0000:006B poke:0000:11 ems:4400:0001:006B &&"
+        " stat -c %n:%s *.QZT' && " +
+        // Back under the outer one: its file and its page are as it left them.
+        "stat -c %n:%s *.QZT && " + kProbe + " ems:4400:0000:006B peek:0000 peek:3FFF";
+    const ProgramResult r =
+        runProgram({"/bin/sh", "-c",
+                    "cd '" + c.path().string() + "' && " + kTnems + " /8 /c: \"" + script + "\""});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kInstalling +
+                         "0000 0002 006B\n"
+                         "0000 0000 006B\n"
+                         "0000 0001 006B\n" +
+                         kInstalling +
+                         "0000 0004 006B\n"
+                         "0000 0000 006B\n"
+                         "0000 0001 006B\n"
+                         "$$$EMS01.QZT:65537\n"
+                         "$$$EMS@@.QZT:131073\n" +
+                         kDeinstalling +
+                         "$$$EMS@@.QZT:131073\n"
+                         "0000 0000 006B\n"
+                         "A5\n"
+                         "5A\n" +
+                         kDeinstalling);
+    EXPECT_TRUE(std::filesystem::is_empty(c.path()));
 }
 
 TEST(TnemsProgram, AProgramUnderItFindsItAndReachesTheDriverBefore) {

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the tnems tests share: a page file in memory that counts and fails transfers on
-// demand, a page frame, a temporary directory, and an EMS call spelled as registers.
+// demand, a page frame, a temporary directory, an EMS call spelled as registers, and a swap
+// file's result as an optional.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,11 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tnems/ems_emulator.h"
+#include "tnems/swap_file.h"
 
 namespace tnems::testing {
 
@@ -138,6 +141,12 @@ private:
 inline Registers ems(std::uint8_t function, std::uint8_t al = 0, std::uint16_t bx = 0,
                      std::uint16_t dx = 0) {
     return Registers{static_cast<std::uint16_t>((function << 8) | al), bx, dx};
+}
+
+// The swap file made, or nothing when it could not be (a test asserts on that).
+inline std::optional<SwapFile> madeSwapFile(SwapFileResult result) {
+    if (SwapFile* file = std::get_if<SwapFile>(&result)) return std::move(*file);
+    return std::nullopt;
 }
 
 }  // namespace tnems::testing
