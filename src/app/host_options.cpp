@@ -1,8 +1,11 @@
 #include "app/host_options.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "core/startup_state.h"
@@ -62,6 +65,28 @@ std::string applyEms(HostOptions& o, const std::string& value) {
     return {};
 }
 
+// The file's bytes are keystrokes as on the command line; its line breaks are not, so that a
+// long script can be written over many lines.
+std::string applyKeys(HostOptions& o, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "--keys: cannot read " + path + ": " + std::strerror(errno);
+    for (char c; in.get(c);) {
+        if (c != '\r' && c != '\n') o.keys.push_back(static_cast<std::uint8_t>(c));
+    }
+    if (in.bad()) return "--keys: cannot read " + path + ": " + std::strerror(errno);
+    return {};
+}
+
+std::string applyMaxKeys(HostOptions& o, const std::string& value) {
+    std::uint64_t n = 0;
+    const char* end = value.data() + value.size();
+    auto [p, ec] = std::from_chars(value.data(), end, n);
+    if (ec != std::errc() || p != end || value.empty())
+        return "--max-keys wants a number of keystrokes (0: no bound), not '" + value + "'";
+    o.maxKeys = n;
+    return {};
+}
+
 std::string applyConventional(HostOptions& o, const std::string& value) {
     std::uint32_t kb = 0;
     if (!parseNumber(value, kb) || kb > kMaxConventionalKB)
@@ -101,6 +126,10 @@ std::string usageText() {
            "  --text-log FILE     write every text drawn on the screen (x y text, UTF-8)\n"
            "  --dump-page FILE    write the page as a PBM at exit\n"
            "  --load FILE         start with this picture on the page (PBM, PNG, PCX, ...)\n"
+           "  --keys FILE         play the keystrokes in FILE after the command line (same\n"
+           "                      escapes; line breaks in the file are left out)\n"
+           "  --max-keys N        leave after N keystrokes of the command line and --keys\n"
+           "                      (headless default 1000000; 0: no bound)\n"
            "  --help, --version\n"
            "\n"
            "environment: TALVEN_DRIVES (L=DIR;L=DIR...), TALVEN_ADAPTER, TALVEN_EMS,\n"
@@ -190,6 +219,12 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
         } else if (a == "--load") {
             if (!value(a, v)) return r;
             o.load = v;
+        } else if (a == "--keys") {
+            if (!value(a, v)) return r;
+            err = applyKeys(o, v);
+        } else if (a == "--max-keys") {
+            if (!value(a, v)) return r;
+            err = applyMaxKeys(o, v);
         } else if (a.rfind("--", 0) == 0) {
             r.error = "unknown option " + a + " (see --help)";
             return r;

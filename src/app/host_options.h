@@ -2,6 +2,7 @@
 // talven's own command line: host settings as long options, then the DOS command tail, which
 // the system plays as keystrokes. The same settings may come from environment variables.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,7 +22,16 @@ struct HostOptions {
     std::optional<std::filesystem::path> dumpPage;
     // A picture to put on the page before the keystrokes play (PBM, PNG or a registry format).
     std::optional<std::filesystem::path> load;
+    // --keys FILE: keystrokes played after the command line, with its escapes.
+    std::vector<std::uint8_t> keys;
+    // --max-keys N: the bound on the stream characters played (0: none); a headless run has
+    // kHeadlessMaxKeys when the option is not given.
+    std::optional<std::uint64_t> maxKeys;
 };
+
+// A headless run plays at most this many stream characters, so that a "*" that replays the
+// command line for ever still ends.
+inline constexpr std::uint64_t kHeadlessMaxKeys = 1'000'000;
 
 struct ParseResult {
     HostOptions options;

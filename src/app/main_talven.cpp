@@ -60,8 +60,11 @@ private:
         done_ = true;
         talven::System& system = engine.system();
         if (const auto error = talven::app::loadPicture(system, load_)) {
-            std::fprintf(stderr, "talven: --load %s: %s\n", load_.file.string().c_str(),
-                         error->c_str());
+            // The message names the file; the program ends as soon as it can.
+            std::fprintf(stderr, "talven: --load: %s\n", error->c_str());
+            failed_ = true;
+            engine.machine().keyboard().push(talven::keycode::kAltQ);
+            return;
         }
         talven::refreshWindow(system);
         // Right and Left draw the root menu again over the picture; the held-back keystrokes
@@ -74,9 +77,14 @@ private:
         engine.machine().input().notify();
     }
 
+public:
+    bool failed() const { return failed_; }
+
+private:
     talven::app::LoadOptions load_;
     std::string held_;
     bool done_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -115,6 +123,9 @@ int main(int argc, char** argv) {
 
     Engine engine(options.machine, true);
     if (load) load->install(engine, headless);
+    talven::KeyInput& keys = engine.system().keys;
+    keys.script = options.keys;
+    keys.streamLimit = options.maxKeys.value_or(headless ? kHeadlessMaxKeys : 0);
     engine.setBeforeExit([&options, &engine](talven::System& system) {
         std::string error;
         if (options.screenshot &&
@@ -135,6 +146,11 @@ int main(int argc, char** argv) {
         code = runSdlFrontEnd(engine);
     }
     if (!engine.failure().empty()) std::fprintf(stderr, "talven: %s\n", engine.failure().c_str());
+    if (keys.limitReached) {
+        std::fprintf(stderr, "talven: stopped after %llu keystrokes (--max-keys)\n",
+                     static_cast<unsigned long long>(keys.streamLimit));
+    }
+    if (load && load->failed() && code == 0) code = 1;
     if (options.textLog && !writeTextLog(engine.textLog(), *options.textLog)) {
         std::fprintf(stderr, "talven: cannot write the text log %s\n", options.textLog->c_str());
         if (code == 0) code = 1;

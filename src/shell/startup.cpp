@@ -164,7 +164,7 @@ void startUp(System& system) {
         ++pos;
         system.settings.setDisplayCode(6);
     }
-    if (pos < lineLength) startCommandLineStream(system, pos);
+    if (pos < lineLength || !system.keys.script.empty()) startCommandLineStream(system, pos);
     // 14. Display.
     startUpDisplay(system, system.settings.displayCode());
     // 15. The critical-error and Ctrl-Break handlers.

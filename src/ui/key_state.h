@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/scan_codes.h"
 
@@ -103,6 +104,14 @@ struct KeyInput {
     int macroDigit = 0;            // the slot when playing a macro (0 = the tenth slot)
     std::size_t position = 0;      // index of the next character in the source
     std::uint32_t abortCount = 0;  // pollAbort's running amount
+    // Keystrokes the host gives beyond the 126 of a DOS command line: they play after it, as
+    // part of the same stream (a "*" replays both).
+    std::vector<std::uint8_t> script;
+    // A host's bound on the stream characters played (0: none). When it is spent the program
+    // leaves through its exit, with `limitReached` set for the host to report.
+    std::uint64_t streamLimit = 0;
+    std::uint64_t streamPlayed = 0;
+    bool limitReached = false;
 
     bool streamActive() const { return source != StreamSource::None; }
 };

@@ -1,5 +1,6 @@
 #include "ui/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -70,8 +71,13 @@ KeyEvent makeEvent(std::uint16_t code, std::uint8_t step, std::uint8_t shiftBits
 std::uint8_t streamByte(const System& system) {
     const KeyInput& keys = system.keys;
     if (keys.source == StreamSource::CommandLine) {
+        // The command line up to its first zero, then the host's script.
         const auto& line = system.start.commandLine;
-        return keys.position < line.size() ? line[keys.position] : 0;
+        const auto length = static_cast<std::size_t>(
+            std::find(line.begin(), line.end(), std::uint8_t{0}) - line.begin());
+        if (keys.position < length) return line[keys.position];
+        const std::size_t at = keys.position - length;
+        return at < keys.script.size() ? keys.script[at] : 0;
     }
     if (keys.source == StreamSource::Macro) {
         auto slot = system.settings.macroSlot(keys.macroDigit);
@@ -145,6 +151,9 @@ void streamWaitForCharacter(System& system) {
             stopStream(system);
             abortToView();
         }
+        // Alt-Q leaves here as at any key read (and a headless run that has nothing left to
+        // play ends through it).
+        if (code == keycode::kAltQ) exitProgram(system);
         if ((code & 0xFF) != 0) return;
     }
 }
@@ -165,6 +174,11 @@ std::optional<KeyEvent> rawStream(System& system) {
     if (c == 0) {
         stopStream(system);
         return std::nullopt;
+    }
+    if (keys.streamLimit != 0 && ++keys.streamPlayed > keys.streamLimit) {
+        keys.limitReached = true;
+        stopStream(system);
+        exitProgram(system);
     }
     ++keys.position;
     switch (c) {

@@ -77,5 +77,68 @@ TEST(HeadlessRun, RefusesBadOptionsWithAMessage) {
     EXPECT_NE(r.err.find("unknown adapter 'mda'"), std::string::npos);
 }
 
+// Streams that once kept a headless run going for ever: a "?" with nothing left to play ends the
+// run as idleness does, and a "*" that replays the command line stops at --max-keys.
+TEST(HeadlessRun, EveryStreamEnds) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--", "F?"}, ""},
+        {{"--", "??"}, ""},
+        {{"--max-keys", "300", "--", "F*"}, "talven: stopped after 300 keystrokes (--max-keys)\n"},
+        {{"--max-keys", "300", "--", "*"}, "talven: stopped after 300 keystrokes (--max-keys)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> argv = {TALVEN_BINARY_DIR "/talven", "--headless", "--ems", "off"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = test::runProgram(argv, {}, std::chrono::seconds(30));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "\r\nThank you for using TALVEN\r\nThanks!\r\n");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A script from a file plays after the command line, with the same escapes, and may be far
+// longer than a command line; its line breaks are not keys.
+TEST(HeadlessRun, PlaysKeysFromAFileAfterTheCommandLine) {
+    std::random_device rd;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("talven-keys-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const auto script = dir / "keys.txt";
+    const auto log = dir / "text.log";
+    {
+        // 200 Right-and-Left pairs walk the root menu and come back, then QUIT YES.
+        std::ofstream out(script, std::ios::binary);
+        for (int i = 0; i < 200; ++i) out << ")(" << (i % 40 == 39 ? "\n" : "");
+        out << "\r\nQY";
+    }
+    const auto r = test::runProgram({TALVEN_BINARY_DIR "/talven", "--headless", "--ems", "off",
+                                     "--keys", script.string(), "--text-log", log.string(), "F^"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = slurp(log);
+    EXPECT_NE(text.find("0 16 Load, save, merge, and list files"), std::string::npos);
+    EXPECT_NE(text.find("0 16 Yes, Exit TALVEN"), std::string::npos);
+    EXPECT_NE(text.find("TALVEN Environment and optional features"), std::string::npos);
+
+    const auto missing = test::runProgram(
+        {TALVEN_BINARY_DIR "/talven", "--headless", "--keys", (dir / "none.txt").string()});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("--keys: cannot read"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+// --load of a file that cannot be read: one message that names it, and a failure status.
+TEST(HeadlessRun, ALoadThatFailsEndsTheRunWithAStatus) {
+    const std::string file = "/nonexistent/talven/picture.pbm";
+    const auto r = test::runProgram(
+        {TALVEN_BINARY_DIR "/talven", "--headless", "--ems", "off", "--load", file, "QY"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "talven: --load: " + file + ": No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace talven
