@@ -131,14 +131,5 @@ TEST(HeadlessRun, PlaysKeysFromAFileAfterTheCommandLine) {
     std::filesystem::remove_all(dir);
 }
 
-// --load of a file that cannot be read: one message that names it, and a failure status.
-TEST(HeadlessRun, ALoadThatFailsEndsTheRunWithAStatus) {
-    const std::string file = "/nonexistent/talven/picture.pbm";
-    const auto r = test::runProgram(
-        {TALVEN_BINARY_DIR "/talven", "--headless", "--ems", "off", "--load", file, "QY"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "talven: --load: " + file + ": No such file or directory\n");
-}
-
 }  // namespace
 }  // namespace talven

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -56,17 +57,30 @@ TEST(LoadOption, StartsWithThePictureAndThenPlaysTheKeystrokes) {
     fs::remove_all(dir, ec);
 }
 
-TEST(LoadOption, AFileItCannotReadIsReportedAndThePageStaysEmpty) {
+// A picture that cannot be loaded ends the run: one line that names the file once, status 1.
+TEST(LoadOption, AFileItCannotReadEndsTheRunWithOneMessage) {
     std::random_device rd;
     const auto dir = fs::temp_directory_path() / ("talven-load-" + std::to_string(rd()));
     fs::create_directories(dir);
     std::ofstream(dir / "bad.pcx", std::ios::binary) << std::string(300, '\x0B');
-    const auto r =
-        test::runProgram({TALVEN_BINARY_DIR "/talven", "--headless", "--ems", "off", "--drive",
-                          "C=" + dir.string(), "--load", (dir / "bad.pcx").string()});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.err.find("talven: --load"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Error reading file header"), std::string::npos) << r.err;
+    struct Case {
+        fs::path file;
+        const char* reason;
+    };
+    for (const Case& c : {Case{dir / "bad.pcx", "Error reading file header"},
+                          Case{dir / "none.pbm", "No such file or directory"}}) {
+        SCOPED_TRACE(c.file.string());
+        const auto r =
+            test::runProgram({TALVEN_BINARY_DIR "/talven", "--headless", "--ems", "off", "--drive",
+                              "C=" + dir.string(), "--load", c.file.string(), "QY"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.rfind("talven: --load: " + c.file.string(), 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        const std::size_t named = r.err.find(c.file.string());
+        EXPECT_EQ(r.err.find(c.file.string(), named + 1), std::string::npos)
+            << "the name twice: " << r.err;
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
