@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -266,19 +267,40 @@ private:
         watch("writing");
     }
 
-    // Moves the finished file into place; a file that cannot be put there is no conversion.
+    // Moves the finished file into place; a file that cannot be put there is no conversion. The
+    // old output is replaced only by a rename, never written over: across file systems the file
+    // is first copied beside the output, under a name of its own, and renamed there.
     bool deliver(const fs::path& made, std::string& error) {
         std::error_code ec;
         fs::rename(made, options_.output, ec);
-        if (ec) {
-            ec.clear();
-            fs::copy_file(made, options_.output, fs::copy_options::overwrite_existing, ec);
-        }
-        if (ec) {
+        if (!ec) return true;
+        if (ec != std::errc::cross_device_link) {
             error = options_.output.string() + ": " + ec.message();
             return false;
         }
+        const fs::path beside = besideOutput();
+        ec.clear();
+        fs::copy_file(made, beside, fs::copy_options::none, ec);
+        if (!ec) fs::rename(beside, options_.output, ec);
+        if (ec) {
+            error = options_.output.string() + ": " + ec.message();
+            std::error_code ignored;
+            fs::remove(beside, ignored);
+            return false;
+        }
         return true;
+    }
+
+    // A name in the output's directory that no file has.
+    fs::path besideOutput() const {
+        const fs::path directory = options_.output.parent_path();
+        std::random_device rd;
+        for (;;) {
+            fs::path candidate = directory / ("." + options_.output.filename().string() + "." +
+                                              std::to_string(rd()) + ".talven-convert");
+            std::error_code ec;
+            if (!fs::exists(candidate, ec)) return candidate;
+        }
     }
 
     // A PBM or PNG file, fetched row by row and written on the host side.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -212,6 +213,60 @@ TEST(TalvenConvert, UnderTnemsThePageGrowsByTnemssPagesOnly) {
     ASSERT_EQ(alone.exitCode, 0) << alone.err;
     EXPECT_EQ(alone.err, "");
     expectPicture(s.read("all.pbm"), 1024, 6000, 1024);
+}
+
+// A small file system of its own for the output (a tmpfs of `kilobytes`), or nothing where
+// this machine cannot mount one (the test then says why it skips).
+struct SmallDisk {
+    fs::path dir;
+    bool mounted = false;
+    explicit SmallDisk(int kilobytes) {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("talven-small-disk-" + std::to_string(rd()));
+        fs::create_directories(dir);
+        const std::string command = "mount -t tmpfs -o size=" + std::to_string(kilobytes) +
+                                    "k tmpfs " + dir.string() + " 2>/dev/null";
+        mounted = std::system(command.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) std::system(("umount " + dir.string() + " 2>/dev/null").c_str());
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+// The output goes onto another file system than the converter's scratch folder: a rename
+// cannot move it there. It arrives whole, and when the disk is full the old output stays as
+// it was and nothing is left beside it.
+TEST(TalvenConvert, AnOutputOnAnotherFileSystemIsReplacedWholeOrNotAtAll) {
+    SmallDisk disk(200);
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here (mounting needs root)";
+    Scratch s;
+    s.write("small.pbm", pbmP4(64, 32));
+    s.write("big.pbm", pbmP4(1024, 2000));  // 250 KB as PBM: more than the disk holds
+    const std::string out = (disk.dir / "out.pbm").string();
+
+    auto r = convert({s.path("small.pbm"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string old;
+    {
+        std::ifstream in(out, std::ios::binary);
+        std::stringstream b;
+        b << in.rdbuf();
+        old = b.str();
+    }
+    expectPicture(old, 64, 32, 64);
+
+    r = convert({s.path("big.pbm"), out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("out.pbm"), std::string::npos) << r.err;
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream now;
+    now << in.rdbuf();
+    EXPECT_EQ(now.str(), old);
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(disk.dir)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"out.pbm"});
 }
 
 TEST(TalvenConvert, FailuresExitWithOneLine) {
