@@ -16,7 +16,7 @@ namespace talven::app {
 
 // The largest picture a page holds: rows of 1024 bytes, the widest the settings allow, and the
 // most rows a page has. A header that claims more is refused before anything is sized from it.
-inline constexpr std::uint64_t kMostPicturePels = 8 * 1024;
+inline constexpr std::uint64_t kMostPicturePels = std::uint64_t{8} * 1024;
 inline constexpr std::uint64_t kMostPictureRows = kMaxPageRows;
 
 // Nothing when a picture `width` pels by `height` rows fits a page; else the one-line reason.

@@ -367,15 +367,19 @@ KeyEvent pointerLoop(System& system, PointerMode mode) {
         const std::uint8_t scan = key.scan();
         const bool fontKey = c == 0 && ((scan >= scancode::kAltF1 && scan <= scancode::kAltF4) ||
                                         scan == scancode::kAltF10);
+        // Keys that only the mode's hook acts on: "/" and "?", the font keys, "." while typing,
+        // the space bar of the fat-bits editor, Insert where there is a range.
+        const bool forHook =
+            c == '/' || c == '?' || fontKey || (typing && (key.index == key::kDot || c == '.')) ||
+            (mode == PointerMode::FatBits && (c == ' ' || scan == scancode::kSpace)) ||
+            (mode != PointerMode::Point && scan == scancode::kInsert);
         bool toHook = false;
         if (key.index == key::kEsc) {
             refreshUnderPointer(system);
             return key;
-        } else if (c == '/' || c == '?' || fontKey) {
-            toHook = true;
-        } else if (typing && (key.index == key::kDot || c == '.')) {
-            toHook = true;
-        } else if (mode == PointerMode::FatBits && (c == ' ' || scan == scancode::kSpace)) {
+        } else if (forHook) {  // NOLINT(bugprone-branch-clone)
+            // To the hook, as every key the chain does not know, but ahead of the keys below
+            // that these would be taken for ("." for F8).
             toHook = true;
         } else if (key.index == key::kF1) {
             showHelp(system, kHelpRange);  // it redraws the window when it ends
@@ -387,18 +391,14 @@ KeyEvent pointerLoop(System& system, PointerMode mode) {
         } else if (key.index == key::kF7) {
             goToMark(system, p.range.lastStart);
             toHook = true;
-        } else if (key.index == key::kF8) {
-            goToMark(system, p.range.lastEnd);
-            toHook = true;
-        } else if (mode != PointerMode::Point && scan == scancode::kInsert) {
-            toHook = true;
         } else if (mode != PointerMode::Point && scan == scancode::kDelete) {
             p.range.floating = !p.range.floating;
             toHook = true;
         } else if (key.index == key::kF2 || key.index == key::kEnter) {
             return key;
-        } else if (key.index == key::kDot || c == '.') {
-            // Outside the typing modes "." is F8.
+        } else if (key.index == key::kF8 || key.index == key::kDot || c == '.') {
+            // Outside the typing modes "." is F8. It is tested after Delete: with NumLock on,
+            // the keypad's Del key brings "." too.
             goToMark(system, p.range.lastEnd);
             toHook = true;
         } else if (movePointer(system, key)) {

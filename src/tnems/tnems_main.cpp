@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -245,5 +246,12 @@ int main(int argc, char** argv) {
         std::fputs(tnems::usageText().c_str(), stdout);
         return 0;
     }
-    return tnems::run(options);
+    try {
+        return tnems::run(options);
+    } catch (const std::exception& e) {
+        // Out of memory, or a host call that failed where nothing could go on: a message and
+        // the code of a tnems that could not run, never an abort.
+        std::fprintf(stderr, "tnems: %s\n", e.what());
+        return tnems::kFailure;
+    }
 }
