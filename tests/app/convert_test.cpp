@@ -105,6 +105,9 @@ TEST(TalvenConvert, PbmToPcxAndBackKeepsEveryPel) {
         ASSERT_GE(pcx.size(), 128u);
         EXPECT_EQ(static_cast<std::uint8_t>(pcx[8]) | static_cast<std::uint8_t>(pcx[9]) << 8,
                   1007);  // whole bytes: 1008 pels
+        // A picture that may not be written reads all the same.
+        fs::permissions(s.dir / "mid.pcx",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         r = convert({s.path("mid.pcx"), s.path("out.pbm")});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         expectPicture(s.read("out.pbm"), 1001, 37, 1008);
