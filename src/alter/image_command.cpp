@@ -8,11 +8,12 @@
 namespace talven {
 
 void imageCommand(System& system) {
-    pickFromList(system, ListKind::ImageAlteration, [](System& s, int entry) -> AfterPick {
-        if (entry < 0 || entry >= kImageAlterationEntryCount) return AfterPick::ShowAgain;
-        const AlterHandler handler = kAlterationHandlers[static_cast<std::size_t>(entry)];
-        return handler(s) == AlterEnd::Escaped ? AfterPick::Leave : AfterPick::ShowAgain;
-    });
+    pickFromList(
+        system, pickList(ListKind::ImageAlteration), [](System& s, int entry) -> AfterPick {
+            if (entry < 0 || entry >= kImageAlterationEntryCount) return AfterPick::ShowAgain;
+            const AlterHandler handler = kAlterationHandlers[static_cast<std::size_t>(entry)];
+            return handler(s) == AlterEnd::Escaped ? AfterPick::Leave : AfterPick::ShowAgain;
+        });
 }
 
 }  // namespace talven

@@ -75,7 +75,7 @@ constexpr char kFourPlanesValue[] = " 4  planes ";
 }  // namespace
 
 void videoListCommand(System& system) {
-    pickFromList(system, ListKind::Video,
+    pickFromList(system, pickList(ListKind::Video),
                  [](System& s, int row) -> AfterPick { runVideoRow(s, row); });
 }
 

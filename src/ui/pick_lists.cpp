@@ -105,22 +105,13 @@ constexpr std::array<ListEntry, kImageAlterationEntryCount> kImageAlterationEntr
     {"WIDEN", "Expand image on the Horizontal Axis (make image fat)"},
 }};
 
-template <std::size_t N>
-constexpr bool namesFit(const std::array<ListEntry, N>& entries) {
-    for (const ListEntry& e : entries) {
-        if (e.name.empty() || e.name.size() > kPickNameChars) return false;
-    }
-    return N <= static_cast<std::size_t>(kMaxPickEntries);
-}
-static_assert(namesFit(kVideoEntries));
-static_assert(namesFit(kFillPatternEntries));
-static_assert(namesFit(kImageAlterationEntries));
-
-constexpr PickList kVideoList{"VIDEO CARD SELECTION", kVideoEntries};
-constexpr PickList kFillPatternList{" COLOR FILL PATTERN ", kFillPatternEntries};
-constexpr PickList kImageAlterationList{"  IMAGE ALTERATION  ", kImageAlterationEntries};
-static_assert(kVideoList.title.size() == 20 && kFillPatternList.title.size() == 20 &&
-              kImageAlterationList.title.size() == 20);
+constexpr PickList kVideoList{ListKind::Video, "VIDEO CARD SELECTION", kVideoEntries};
+constexpr PickList kFillPatternList{ListKind::FillPattern, " COLOR FILL PATTERN ",
+                                    kFillPatternEntries};
+constexpr PickList kImageAlterationList{ListKind::ImageAlteration, "  IMAGE ALTERATION  ",
+                                        kImageAlterationEntries};
+static_assert(fitsThePicker(kVideoList) && fitsThePicker(kFillPatternList) &&
+              fitsThePicker(kImageAlterationList));
 
 }  // namespace
 
