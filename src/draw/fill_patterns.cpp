@@ -114,7 +114,7 @@ int fillPatternForListRow(int listRow) {
 }
 
 void drawShadeCommand(System& system) {
-    pickFromList(system, pickList(ListKind::FillPattern), [](System& s, int row) -> AfterPick {
+    pickFromList(system, fillPatternPickList(), [](System& s, int row) -> AfterPick {
         const int pattern = fillPatternForListRow(row);
         if (pattern < 0) return AfterPick::ShowAgain;
         // The confirmation panel ends the command.

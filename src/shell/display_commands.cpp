@@ -75,7 +75,7 @@ constexpr char kFourPlanesValue[] = " 4  planes ";
 }  // namespace
 
 void videoListCommand(System& system) {
-    pickFromList(system, pickList(ListKind::Video),
+    pickFromList(system, videoPickList(),
                  [](System& s, int row) -> AfterPick { runVideoRow(s, row); });
 }
 

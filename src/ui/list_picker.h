@@ -60,11 +60,11 @@ constexpr bool fitsThePicker(const PickList& list) {
     return true;
 }
 
-// The three lists, in the order the user sees them, and their lengths.
-const PickList& pickList(ListKind kind);
+// The video list and the fill-pattern list, and their lengths.
+const PickList& videoPickList();
+const PickList& fillPatternPickList();
 inline constexpr int kVideoEntryCount = 31;
 inline constexpr int kFillPatternEntryCount = 18;
-inline constexpr int kImageAlterationEntryCount = 36;
 
 // What the picker does after an entry's action returned: show the list again (highlight on
 // the entry just run), or leave (the action's own range selection was abandoned with Esc).

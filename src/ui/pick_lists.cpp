@@ -1,7 +1,7 @@
-// The entries of the three list-picker lists, names and descriptions exactly as the user sees
-// them. The lists' owners run the entries: the video list's rows are set up by the display
-// commands, the fill patterns and the image alterations by their own commands, each taking the
-// entry's index in the table order here.
+// The entries of the video list and the fill-pattern list, names and descriptions exactly as
+// the user sees them. The lists' owners run the entries: the video list's rows are set up by the
+// display commands, the fill patterns by DRAW SHADE, each taking the entry's index in the table
+// order here.
 
 #include <array>
 
@@ -66,65 +66,19 @@ constexpr std::array<ListEntry, kFillPatternEntryCount> kFillPatternEntries{{
     {"WHITE", "Solid white"},
 }};
 
-constexpr std::array<ListEntry, kImageAlterationEntryCount> kImageAlterationEntries{{
-    {"BFILL", "Fill a box with the current pattern"},
-    {"BLANK", "Black out a portion of the picture"},
-    {"BLUR", "Rolling average smoothing (blurs the picture)"},
-    {"CLIP", "Erase all but one part of a picture"},
-    {"COPY", "Copy from one part of picture to another"},
-    {"CONTRAST", "Emphasis Contrast, eliminate dots and thin lines"},
-    {"DEPOS", "Opposite of erode. Builds up edges"},
-    {"DOUBLE", "Expand image equally in all directions (double its size)"},
-    {"EDGE", "Eliminate all but boundary or edges of picture"},
-    {"ERODE", "Clean up Picture by chipping away at edges"},
-    {"FADE", "Turn every other pixel dark"},
-    {"FAT BITS", "Edit Fat Bits"},
-    {"FLIP", "Flip the picture upside down"},
-    {"INLAY", "Inlay a range into another (exclusive or)"},
-    {"LINE XOR", "Line by line eliminates all but new information"},
-    {"LTILT 1", "Skew 1 vertical dot per horizonatal dot to left"},
-    {"LTITL 2", "Skew 2 vertical dots for 1 horizontal dot to left"},
-    {"LTILT 1/2", "Skew 1 vertical dot for 2 horizontal dots to left"},
-    {"MIRROR", "Make a mirror image of the picture"},
-    {"NEGATE", "Make a negative image of the picture"},
-    {"OVERLAY", "Overlay a range on top of another without erasing old image"},
-    {"RTILT 1", "Skew 1 vertical dot per horizonatal dot to right"},
-    {"RTITL 2", "Skew 2 vertical dots for 1 horizontal dot to right"},
-    {"RTILT 1/2", "Skew 1 vertical dot for 2 horizontal dots to right"},
-    {"SHADE", "Turn every other pixel white"},
-    {"SHORTEN", "Shrink image on the Vertical Axis (make image short)"},
-    {"SHRINK", "Shrink image equally in all directions (make it smaller)"},
-    {"SIZE", "Scale an image larger or smaller"},
-    {"SMOOTH", "2 bit gray scale smoothing"},
-    {"TALLER", "Expand image on the Vertical Axis (make image tall)"},
-    {"THIN", "Shrink image on the Horizontal Axis (make image narrow)"},
-    {"TURN", "Rotate the around a diagonal Axis"},
-    {"UNSTEP", "Smooths some stepped diagonal edges"},
-    {"WASH", "Eliminate single dots (cleans up noise)"},
-    {"WHITE OUT", "Delete portions of picture"},
-    {"WIDEN", "Expand image on the Horizontal Axis (make image fat)"},
-}};
-
 constexpr PickList kVideoList{ListKind::Video, "VIDEO CARD SELECTION", kVideoEntries};
 constexpr PickList kFillPatternList{ListKind::FillPattern, " COLOR FILL PATTERN ",
                                     kFillPatternEntries};
-constexpr PickList kImageAlterationList{ListKind::ImageAlteration, "  IMAGE ALTERATION  ",
-                                        kImageAlterationEntries};
-static_assert(fitsThePicker(kVideoList) && fitsThePicker(kFillPatternList) &&
-              fitsThePicker(kImageAlterationList));
+static_assert(fitsThePicker(kVideoList) && fitsThePicker(kFillPatternList));
 
 }  // namespace
 
-const PickList& pickList(ListKind kind) {
-    switch (kind) {
-        case ListKind::Video:
-            return kVideoList;
-        case ListKind::FillPattern:
-            return kFillPatternList;
-        case ListKind::ImageAlteration:
-            break;
-    }
-    return kImageAlterationList;
+const PickList& videoPickList() {
+    return kVideoList;
+}
+
+const PickList& fillPatternPickList() {
+    return kFillPatternList;
 }
 
 }  // namespace talven

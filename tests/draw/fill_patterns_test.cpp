@@ -51,7 +51,7 @@ constexpr ListRow kListRows[] = {
 };
 
 TEST(FillPatterns, EachListRowSelectsItsPatternWithItsTile) {
-    const PickList& list = pickList(ListKind::FillPattern);
+    const PickList& list = fillPatternPickList();
     ASSERT_EQ(list.entries.size(), std::size(kListRows));
     std::array<int, kFillPatternCount> rowsSelecting{};
     for (std::size_t row = 0; row < std::size(kListRows); ++row) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "alter/alteration_list.h"
 #include "core/system.h"
 #include "support/screen_script.h"
 
@@ -17,7 +18,15 @@ using test::padded;
 
 // The lists the system shows, each from its owner.
 const PickList& listOf(ListKind kind) {
-    return pickList(kind);
+    switch (kind) {
+        case ListKind::Video:
+            return videoPickList();
+        case ListKind::FillPattern:
+            return fillPatternPickList();
+        case ListKind::ImageAlteration:
+            break;
+    }
+    return alterationList();
 }
 
 // A picker on a VGA screen or a CGA one, its texts recorded and its input scripted.
