@@ -60,11 +60,9 @@ constexpr bool fitsThePicker(const PickList& list) {
     return true;
 }
 
-// The video list and the fill-pattern list, and their lengths.
+// The video list and its length.
 const PickList& videoPickList();
-const PickList& fillPatternPickList();
 inline constexpr int kVideoEntryCount = 31;
-inline constexpr int kFillPatternEntryCount = 18;
 
 // What the picker does after an entry's action returned: show the list again (highlight on
 // the entry just run), or leave (the action's own range selection was abandoned with Esc).

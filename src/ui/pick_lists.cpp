@@ -1,7 +1,5 @@
-// The entries of the video list and the fill-pattern list, names and descriptions exactly as
-// the user sees them. The lists' owners run the entries: the video list's rows are set up by the
-// display commands, the fill patterns by DRAW SHADE, each taking the entry's index in the table
-// order here.
+// The entries of the video list, names and descriptions exactly as the user sees them. The
+// display commands set up each row, taking the entry's index in the table order here.
 
 #include <array>
 
@@ -45,40 +43,13 @@ constexpr std::array<ListEntry, kVideoEntryCount> kVideoEntries{{
     {"VIDEO 7", "Video 7 Fastwrite, VRAM 800*600"},
 }};
 
-constexpr std::array<ListEntry, kFillPatternEntryCount> kFillPatternEntries{{
-    {"BLACK", "Solid Black"},
-    {"BRICK", "Bricklayers common bond"},
-    {"BUGS", "Crawling Bug"},
-    {"CHECKERS", "Large Checks"},
-    {"CONFETTI", "Confetti, Random dots"},
-    {"DIAG", "Diagonal Stipes"},
-    {"DOLLAR", "$$$$$$$ Dollar Signs"},
-    {"EYES", "Eyeballs (Paranoids only, I mean you)"},
-    {"GRAY", "Gray, every other dot"},
-    {"HERRING", "Fish Bone pattern"},
-    {"HAPPY", "Happy Faces"},
-    {"HEX", "Honeycomb"},
-    {"HORIZ", "Horizontal lines"},
-    {"LIPS", "Rolling stone lovers lips"},
-    {"RADIATE", "Radiating lines"},
-    {"SM CHECKS", "Small Checkerboard"},
-    {"VERT", "Vertical lines"},
-    {"WHITE", "Solid white"},
-}};
-
 constexpr PickList kVideoList{ListKind::Video, "VIDEO CARD SELECTION", kVideoEntries};
-constexpr PickList kFillPatternList{ListKind::FillPattern, " COLOR FILL PATTERN ",
-                                    kFillPatternEntries};
-static_assert(fitsThePicker(kVideoList) && fitsThePicker(kFillPatternList));
+static_assert(fitsThePicker(kVideoList));
 
 }  // namespace
 
 const PickList& videoPickList() {
     return kVideoList;
-}
-
-const PickList& fillPatternPickList() {
-    return kFillPatternList;
 }
 
 }  // namespace talven

@@ -7,6 +7,7 @@
 
 #include "alter/alteration_list.h"
 #include "core/system.h"
+#include "draw/fill_patterns.h"
 #include "support/screen_script.h"
 
 namespace talven {
@@ -22,7 +23,7 @@ const PickList& listOf(ListKind kind) {
         case ListKind::Video:
             return videoPickList();
         case ListKind::FillPattern:
-            return fillPatternPickList();
+            return fillPatternList();
         case ListKind::ImageAlteration:
             break;
     }
