@@ -60,10 +60,6 @@ constexpr bool fitsThePicker(const PickList& list) {
     return true;
 }
 
-// The video list and its length.
-const PickList& videoPickList();
-inline constexpr int kVideoEntryCount = 31;
-
 // What the picker does after an entry's action returned: show the list again (highlight on
 // the entry just run), or leave (the action's own range selection was abandoned with Esc).
 enum class AfterPick : std::uint8_t { ShowAgain, Leave };

@@ -8,6 +8,7 @@
 #include "alter/alteration_list.h"
 #include "core/system.h"
 #include "draw/fill_patterns.h"
+#include "shell/display_commands.h"
 #include "support/screen_script.h"
 
 namespace talven {
@@ -21,7 +22,7 @@ using test::padded;
 const PickList& listOf(ListKind kind) {
     switch (kind) {
         case ListKind::Video:
-            return videoPickList();
+            return videoList();
         case ListKind::FillPattern:
             return fillPatternList();
         case ListKind::ImageAlteration:
