@@ -89,6 +89,7 @@ TEST(ListPicker, TitlesOfTheThreeLists) {
         PickerBench bench;
         bench.keys({kEsc});
         pickEntry(bench.system(), listOf(kind));
+        EXPECT_EQ(bench.system().picker.listKind, kind);
         ASSERT_GT(bench.trace.size(), 1u);
         EXPECT_EQ(bench.trace[1].text, boxLine(title, 38));
     }
