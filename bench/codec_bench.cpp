@@ -36,9 +36,9 @@ talven::test::TestSystemOptions pageOptions() {
 }
 
 const talven::FormatEntry& tiffEntry() {
-    static const talven::FormatEntry entry =
-        talven::test::entryWith(17, talven::tiffReadHeader, talven::tiffWriteHeader,
-                                talven::tiffReadBody, talven::tiffWriteBody);
+    static const talven::FormatEntry entry = talven::test::entryWith(
+        talven::FormatId::Tiff, talven::tiffReadHeader, talven::tiffWriteHeader,
+        talven::tiffReadBody, talven::tiffWriteBody);
     return entry;
 }
 

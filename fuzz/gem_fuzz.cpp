@@ -10,9 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace talven;
     static auto* bench = new test::CodecBench;  // one drive and one page for the whole run
     static const FormatEntry entries[] = {
-        test::entryWith(19, gemReadHeader, gemWriteHeader, nullptr, gemWriteBody),
-        test::entryWith(1, efsReadHeader, efsWriteHeader, nullptr, writeUncompressed),
-        test::entryWith(8, wipsReadHeader, wipsWriteHeader, wipsReadBody, writeUncompressed),
+        test::entryWith(FormatId::GemImage, gemReadHeader, gemWriteHeader, nullptr, gemWriteBody),
+        test::entryWith(FormatId::Efs, efsReadHeader, efsWriteHeader, nullptr, writeUncompressed),
+        test::entryWith(FormatId::Wips, wipsReadHeader, wipsWriteHeader, wipsReadBody,
+                        writeUncompressed),
     };
     if (size < fuzz::kControlBytes) return 0;
     const std::size_t which = (data[7] >> 3) % 4;  // GEM twice as often: it has the most code

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace talven;
     static auto* bench = new test::CodecBench;  // one drive and one page for the whole run
     static const FormatEntry gif =
-        test::entryWith(31, gifReadHeader, nullptr, gifReadBody, nullptr);
+        test::entryWith(FormatId::Gif, gifReadHeader, nullptr, gifReadBody, nullptr);
     if (size < fuzz::kControlBytes) return 0;
     fuzz::runReader(*bench, gif, data, size, "FUZZ.GIF");
     return 0;

@@ -6,8 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace talven;
     static auto* bench = new test::CodecBench;  // one drive and one page for the whole run
-    static const FormatEntry mac =
-        test::entryWith(11, macPaintReadHeader, macBinaryWriteHeader, nullptr, macBinaryWriteBody);
+    static const FormatEntry mac = test::entryWith(
+        FormatId::MacPaint, macPaintReadHeader, macBinaryWriteHeader, nullptr, macBinaryWriteBody);
     fuzz::runReader(*bench, mac, data, size, "FUZZ.MAC", fuzz::Questions::Answered);
     return 0;
 }

@@ -12,7 +12,6 @@
 
 namespace {
 constexpr std::size_t kControlBytes = 8;
-constexpr std::uint8_t kSoftFontEntry = 29;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   static_cast<std::streamsize>(size - kControlBytes));
     }
     if (!bench->open("FUZZ.SFP")) return 0;
-    if (readFileHeader(s, formatEntry(kSoftFontEntry))) {
+    if (readFileHeader(s, formatEntry(FormatId::SoftFont))) {
         SoftFontFile file(s, 0);
         file.seekTo(kSoftFontOpeningBytes);
         const std::optional<SoftFontHeader> header = readSoftFontHeader(file);

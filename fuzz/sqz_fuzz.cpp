@@ -7,9 +7,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace talven;
     static auto* bench = new test::CodecBench;  // one drive and one page for the whole run
     static const FormatEntry picture =
-        test::entryWith(12, sqzReadHeader, sqzWriteHeader, sqzReadBody, sqzWriteBody);
+        test::entryWith(FormatId::Sqz, sqzReadHeader, sqzWriteHeader, sqzReadBody, sqzWriteBody);
     static const FormatEntry font =
-        test::entryWith(kSqzFontEntry, sqzFontReadHeader, nullptr, sqzFontReadBody, nullptr);
+        test::entryWith(FormatId::SqzFont, sqzFontReadHeader, nullptr, sqzFontReadBody, nullptr);
     if (size < fuzz::kControlBytes) return 0;
     fuzz::runReader(*bench, (data[7] & 8) != 0 ? font : picture, data, size, "FUZZ.SQZ");
     return 0;

@@ -8,10 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace talven;
     static auto* bench = new test::CodecBench;  // one drive and one page for the whole run
-    static const FormatEntry uncompressed =
-        test::entryWith(17, tiffReadHeader, tiffWriteHeader, tiffReadBody, tiffWriteBody);
-    static const FormatEntry packBits =
-        test::entryWith(17, tiffReadHeader, tiffPackWriteHeader, tiffReadBody, tiffPackWriteBody);
+    static const FormatEntry uncompressed = test::entryWith(
+        FormatId::Tiff, tiffReadHeader, tiffWriteHeader, tiffReadBody, tiffWriteBody);
+    static const FormatEntry packBits = test::entryWith(
+        FormatId::Tiff, tiffReadHeader, tiffPackWriteHeader, tiffReadBody, tiffPackWriteBody);
     if (size < fuzz::kControlBytes) return 0;
     fuzz::runReader(*bench, (data[7] & 8) != 0 ? packBits : uncompressed, data, size, "FUZZ.TIF");
     return 0;

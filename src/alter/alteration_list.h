@@ -1,8 +1,8 @@
 #pragma once
-// The handlers of the alteration list, in the order the list shows them: entry i of the list
-// (names and descriptions in the list picker's table) runs handler i.
+// The alteration list of IMAGE: one table whose rows hold each operation's name as the list
+// shows it, its help line and its handler, in the order the list shows them.
 
-#include <array>
+#include <string_view>
 
 #include "alter/row_engine.h"
 #include "ui/list_picker.h"
@@ -15,6 +15,16 @@ struct System;
 // user left the range selection with Esc, which closes the list.
 using AlterHandler = AlterEnd (*)(System&);
 
-extern const std::array<AlterHandler, kImageAlterationEntryCount> kAlterationHandlers;
+struct Alteration {
+    std::string_view name;         // at most 9 characters
+    std::string_view description;  // the help line
+    AlterHandler run = nullptr;
+};
+
+// The list as the picker shows it.
+const PickList& alterationList();
+
+// The handler of entry `entry` of the list; nullptr for an entry outside it.
+AlterHandler alterationHandler(int entry);
 
 }  // namespace talven

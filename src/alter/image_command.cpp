@@ -1,16 +1,14 @@
 #include "alter/image_command.h"
 
-#include <cstddef>
-
 #include "alter/alteration_list.h"
 #include "ui/list_picker.h"
 
 namespace talven {
 
 void imageCommand(System& system) {
-    pickFromList(system, ListKind::ImageAlteration, [](System& s, int entry) -> AfterPick {
-        if (entry < 0 || entry >= kImageAlterationEntryCount) return AfterPick::ShowAgain;
-        const AlterHandler handler = kAlterationHandlers[static_cast<std::size_t>(entry)];
+    pickFromList(system, alterationList(), [](System& s, int entry) -> AfterPick {
+        const AlterHandler handler = alterationHandler(entry);
+        if (handler == nullptr) return AfterPick::ShowAgain;
         return handler(s) == AlterEnd::Escaped ? AfterPick::Leave : AfterPick::ShowAgain;
     });
 }

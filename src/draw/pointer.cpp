@@ -64,19 +64,32 @@ constexpr std::array<PointerImage, 4> kImages = {kHand, mirrored(kHand), flipped
 constexpr int kMirrorFromX = 320;
 constexpr int kFlipFromY = 100;
 
-// The hooks of the modes. The modes whose commands are not written yet have none: their keys
-// go nowhere and the loop ends only on Enter, F2 or Esc.
-constexpr std::array<PointerModeHooks, kPointerModes> kModeHooks = {{
-    {},                                    // Point
-    {rangeHighlightHook, {}},              // Range
-    {outlineHighlightHook, {}},            // BoxOutline
-    {rubberLineHook, {}},                  // RubberLine: DRAW LINE
-    {typeKeyHook, {}},                     // Type: TYPE
-    {fatBitsKeyHook, {}},                  // FatBits: FAT BITS
-    {rubberEllipseHook, {}},               // Ellipse: DRAW ELLIPSE
-    {softFontKeyHook, softFontAfterMove},  // SoftFont: HP soft font typing
-    {etchHook, {}},                        // Dots: DRAW POINT
-}};
+// The hooks of each mode. The modes whose commands are not written yet have none: their keys
+// go nowhere and the loop ends only on Enter, F2 or Esc. A mode added to PointerMode without
+// its case here is a -Wswitch warning, which the dev build makes an error.
+constexpr PointerModeHooks hooksOf(PointerMode mode) {
+    switch (mode) {
+        case PointerMode::Point:
+            return {};
+        case PointerMode::Range:
+            return {rangeHighlightHook, {}};
+        case PointerMode::BoxOutline:
+            return {outlineHighlightHook, {}};
+        case PointerMode::RubberLine:  // DRAW LINE
+            return {rubberLineHook, {}};
+        case PointerMode::Type:  // TYPE
+            return {typeKeyHook, {}};
+        case PointerMode::FatBits:  // FAT BITS
+            return {fatBitsKeyHook, {}};
+        case PointerMode::Ellipse:  // DRAW ELLIPSE
+            return {rubberEllipseHook, {}};
+        case PointerMode::SoftFont:  // HP soft font typing
+            return {softFontKeyHook, softFontAfterMove};
+        case PointerMode::Dots:  // DRAW POINT
+            return {etchHook, {}};
+    }
+    return {};
+}
 
 constexpr int kCoordinatesX = 520;
 constexpr int kCoordinatesY = 0;
@@ -351,7 +364,7 @@ void showPointerPrompt(System& system, std::string_view text) {
 KeyEvent pointerLoop(System& system, PointerMode mode) {
     DisplayState& d = system.display;
     PointerState& p = system.pointer;
-    const PointerModeHooks& hooks = kModeHooks[static_cast<std::size_t>(mode)];
+    const PointerModeHooks hooks = hooksOf(mode);
     const bool typing = mode == PointerMode::Type || mode == PointerMode::SoftFont;
     p.highlightDrawn = false;
     clampPointer(system);

@@ -8,7 +8,7 @@
 
 namespace talven {
 
-// What `pointerLoop` does with the keys it hands on: each mode has its hook (pointer.cpp).
+// What `pointerLoop` does with the keys it hands on: each mode has its hooks (pointer.cpp).
 enum class PointerMode : std::uint8_t {
     Point = 0,       // a single point: no hook
     Range = 1,       // second range corner: the highlight the range indicator asks for
@@ -20,7 +20,6 @@ enum class PointerMode : std::uint8_t {
     SoftFont = 7,    // HP soft font typing: an outline that follows the pointer
     Dots = 8,        // DRAW POINT: draws from the anchor to the pointer
 };
-inline constexpr std::size_t kPointerModes = 9;
 
 // Where the page window and the pointer were when a corner was chosen.
 struct WindowMark {

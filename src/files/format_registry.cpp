@@ -1,5 +1,9 @@
 #include "files/format_registry.h"
 
+#include <array>
+#include <cstddef>
+#include <optional>
+
 #include "codecs/contract/uncompressed.h"
 #include "codecs/gem_img.h"
 #include "codecs/gif.h"
@@ -14,291 +18,286 @@
 
 namespace talven {
 
-namespace {
-
-constexpr std::uint8_t kEfsEntry = 1;
-constexpr std::uint8_t kMspEntry = 2;
-constexpr std::uint8_t kWipsEntry = 8;
-constexpr std::uint8_t kMacEntry = 11;
-constexpr std::uint8_t kSqzEntry = 12;
-constexpr std::uint8_t kTiffEntry = 17;
-constexpr std::uint8_t kGemEntry = 19;
-constexpr std::uint8_t kSoftFontEntry = 29;
-constexpr std::uint8_t kGifEntry = 31;
-constexpr std::uint8_t kMacNoHeadEntry = 36;
-constexpr std::uint8_t kTiffPackEntry = 38;
-
-constexpr FormatEntry entry(std::string_view tag, ReaderKind reader, bool writer,
-                            std::uint16_t headerSize, TemplateKind templateKind,
-                            std::uint16_t templateBytes, std::string_view format) {
-    FormatEntry e;
-    e.tag = tag;
-    e.reader = reader;
-    e.writer = writer;
-    e.headerSize = headerSize;
-    e.templateKind = templateKind;
-    e.templateBytes = templateBytes;
-    e.format = format;
-    if (reader == ReaderKind::NotSupported) {
-        e.readHeader = notSupported;
-        e.readBody = [](System&) -> std::optional<std::uint16_t> { return std::nullopt; };
-    }
-    return e;
-}
-
-// The tag of entry 5 is "BAS" for every one of the nine screen layouts; the tags of entries 14
-// and 32 are three blanks.
-constexpr std::array<FormatEntry, kFormatEntries> kRegistry = [] {
-    std::array<FormatEntry, kFormatEntries> r = {
-        entry("PIG", ReaderKind::Codec, true, 18, TemplateKind::Bytes, 18,
-              "Ricoh scanner image"),                                                           // 0
-        entry("IMG", ReaderKind::Codec, true, 44, TemplateKind::Bytes, 44, "EFS image"),        // 1
-        entry("MSP", ReaderKind::Codec, true, 32, TemplateKind::Bytes, 32, "Microsoft Paint"),  // 2
-        entry("PGA", ReaderKind::NotSupported, false, 6, TemplateKind::None, 0,
-              "(not offered)"),                                                            // 3
-        entry("CUT", ReaderKind::Codec, true, 6, TemplateKind::Bytes, 6, "Dr. Halo CUT"),  // 4
-        entry("BAS", ReaderKind::Codec, true, 7, TemplateKind::Bytes, 7,
-              "BLOAD/BSAVE screen dumps, nine screen layouts"),  // 5
-        entry("PIC", ReaderKind::NotSupported, false, 16, TemplateKind::None, 0,
-              "Mouse Systems Paint (offered, refused)"),                                        // 6
-        entry("RAS", ReaderKind::Codec, true, 0, TemplateKind::Bytes, 0, "RAS"),                // 7
-        entry("IMG", ReaderKind::Codec, true, 512, TemplateKind::Bytes, 512, "Datacopy WIPS"),  // 8
-        entry("PIC", ReaderKind::NotSupported, false, 19, TemplateKind::None, 0,
-              "(not offered)"),                                                              // 9
-        entry("RLE", ReaderKind::Codec, false, 3, TemplateKind::None, 0, "CompuServe RLE"),  // 10
-        entry("MAC", ReaderKind::Codec, true, 128, TemplateKind::Bytes, 640,
-              "MacPaint, best guess / with MacBinary header"),  // 11
-        entry("SQZ", ReaderKind::Codec, true, 10, TemplateKind::Bytes, 10,
-              "own compressed format"),  // 12
-        entry("PCX", ReaderKind::Codec, true, 128, TemplateKind::Bytes, 128,
-              "ZSoft PC Paintbrush"),  // 13
-        entry("   ", ReaderKind::Codec, false, 0, TemplateKind::None, 0,
-              "ASCII text, typed into the range"),                                       // 14
-        entry("PIC", ReaderKind::Codec, false, 17, TemplateKind::None, 0, "Lotus PIC"),  // 15
-        entry("HPG", ReaderKind::NotSupported, false, 0, TemplateKind::None, 0,
-              "(not offered)"),  // 16
-        entry("TIF", ReaderKind::Codec, true, 10, TemplateKind::Bytes, 10,
-              "TIFF; writes uncompressed"),  // 17
-        entry("RAW", ReaderKind::Codec, true, 4, TemplateKind::Bytes, 4,
-              "BASIC PUT/GET block"),  // 18
-        entry("IMG", ReaderKind::Codec, true, 16, TemplateKind::Bytes, 16,
-              "GEM Paint image"),  // 19
-        entry("IMG", ReaderKind::Codec, false, 6, TemplateKind::None, 0,
-              "IBM Image Support Facility"),                                                // 20
-        entry("PIC", ReaderKind::Codec, false, 7, TemplateKind::None, 0, "(not offered)"),  // 21
-        entry("PI1", ReaderKind::Codec, false, 32, TemplateKind::None, 0,
-              "DEGAS, uncompressed"),  // 22
-        entry("SQZ", ReaderKind::Codec, false, 10, TemplateKind::None, 0,
-              "SQZ font into font slot 1-4"),  // 23
-        entry("PRN", ReaderKind::Codec, true, 2, TemplateKind::Bytes, 2,
-              "PostScript image files"),  // 24
-        entry("ART", ReaderKind::Codec, true, 8, TemplateKind::Bytes, 8,
-              "PFS First Publisher ART"),  // 25
-        entry("0??", ReaderKind::Codec, true, 0, TemplateKind::Bytes, 0,
-              "EZ FAX / Complete FAX numbered files"),                                     // 26
-        entry("DD", ReaderKind::Codec, false, 2, TemplateKind::None, 0, "(not offered)"),  // 27
-        entry("CA", ReaderKind::Codec, false, 32, TemplateKind::None, 0, "Newsroom Pro"),  // 28
-        entry("SFP", ReaderKind::Codec, false, 3, TemplateKind::None, 0,
-              "HP soft font, for typing"),  // 29
-        entry("PRN", ReaderKind::Codec, false, 0, TemplateKind::None, 0,
-              "HP LaserJet printer output"),                                                // 30
-        entry("GIF", ReaderKind::Codec, false, 13, TemplateKind::None, 0, "GIF"),           // 31
-        entry("   ", ReaderKind::Codec, false, 3, TemplateKind::None, 0, "(not offered)"),  // 32
-        entry("SFL", ReaderKind::None, true, 31, TemplateKind::Bytes, 31,
-              "HP soft font letter"),  // 33
-        entry("PDA", ReaderKind::Codec, false, 26, TemplateKind::None, 0,
-              "Palantir scanner PDA"),  // 34
-        entry("IFF", ReaderKind::Codec, true, 48, TemplateKind::Bytes, 48,
-              "Amiga IFF ILBM (only reading is offered)"),  // 35
-        entry("MAC", ReaderKind::None, true, 128, TemplateKind::Bytes, 0,
-              "MacPaint without MacBinary header"),                                           // 36
-        entry("SLD", ReaderKind::Codec, true, 31, TemplateKind::Bytes, 31, "AutoCAD slide"),  // 37
-        entry("TIF", ReaderKind::None, true, 10, TemplateKind::Bytes, 10, "TIFF, PackBits"),  // 38
-        entry("COM", ReaderKind::None, true, 5671, TemplateKind::Viewer, 0,
-              "Self-displaying program"),  // 39
-        entry("SYS", ReaderKind::None, true, 7248, TemplateKind::Viewer, 0,
-              "Self-displaying start-up driver"),  // 40
-        entry("DCX", ReaderKind::Codec, false, 256, TemplateKind::None, 0,
-              "multi-page fax (DCX)"),  // 41
-        entry("DAT", ReaderKind::Codec, false, 0, TemplateKind::None, 0,
-              "Print Shop libraries"),  // 42
-        entry("SHP", ReaderKind::Codec, false, 0, TemplateKind::None, 0,
-              "NewsMaster libraries"),  // 43
-        entry("WPG", ReaderKind::Codec, true, 16, TemplateKind::Bytes, 16,
-              "WordPerfect graphics, bitmap only"),  // 44
-        entry("001", ReaderKind::Codec, false, 2, TemplateKind::None, 0,
-              "Print Power clip files"),                                                     // 45
-        entry("PMG", ReaderKind::Codec, false, 24, TemplateKind::None, 0, "Printer Magic"),  // 46
-        entry("CGM", ReaderKind::None, false, 256, TemplateKind::Bytes, 256,
-              "(not offered)"),                                                            // 47
-        entry("GEM", ReaderKind::None, true, 82, TemplateKind::Bytes, 82, "GEM DRAW"),     // 48
-        entry("DXF", ReaderKind::None, true, 25, TemplateKind::Bytes, 25, "AutoCAD DXF"),  // 49
-        entry("DXB", ReaderKind::None, true, 19, TemplateKind::Bytes, 19, "AutoCAD DXB"),  // 50
-        entry("PIC", ReaderKind::Codec, false, 16, TemplateKind::None, 0,
-              "Dr. Halo PIC, monochrome"),  // 51
-    };
-    // The codecs' handlers, each in the entries its format list choices stand for. Readers
-    // without a readBody install a row decoder in their readHeader.
-    const auto install = [&r](std::uint8_t index, ReadHeaderHandler readHeader,
-                              WriteHeaderHandler writeHeader, ReadBodyHandler readBody,
-                              WriteBodyHandler writeBody) {
-        FormatEntry& e = r[index];
-        e.readHeader = readHeader;
-        e.writeHeader = writeHeader;
-        e.readBody = readBody;
-        e.writeBody = writeBody;
-    };
-    install(kEfsEntry, efsReadHeader, efsWriteHeader, nullptr, writeUncompressed);
-    install(kMspEntry, mspReadHeader, mspWriteHeader, nullptr, writeUncompressed);
-    install(kWipsEntry, wipsReadHeader, wipsWriteHeader, wipsReadBody, writeUncompressed);
-    // "MAC" reads entry 11 with its guesses; "MAC Head" writes it with a MacBinary header.
-    install(kMacEntry, macPaintReadHeader, macBinaryWriteHeader, nullptr, macBinaryWriteBody);
-    install(kSqzEntry, sqzReadHeader, sqzWriteHeader, sqzReadBody, sqzWriteBody);
-    install(kPcxEntry, pcxReadHeader, pcxWriteHeader, nullptr, pcxWriteBody);
-    // "TIFF" reads entry 17 and "TIFF UNCOMP" writes it; "TIFF PACK" is entry 38.
-    install(kTiffEntry, tiffReadHeader, tiffWriteHeader, tiffReadBody, tiffWriteBody);
-    install(kGemEntry, gemReadHeader, gemWriteHeader, nullptr, gemWriteBody);
-    install(kSqzFontEntry, sqzFontReadHeader, nullptr, sqzFontReadBody, nullptr);
-    // "HP SOFT FONT": the body handler is the typing, which ends the read.
-    install(kSoftFontEntry, softFontReadHeader, nullptr, softFontReadBody, nullptr);
-    install(kGifEntry, gifReadHeader, nullptr, gifReadBody, nullptr);
-    install(kMacNoHeadEntry, nullptr, macPaintWriteHeader, nullptr, macPaintWriteBody);
-    install(kTiffPackEntry, nullptr, tiffPackWriteHeader, nullptr, tiffPackWriteBody);
-    return r;
-}();
-
-// What the codecs read into the header buffer is what their entries give.
-static_assert(kRegistry[kEfsEntry].headerSize == kEfsHeaderBytes);
-static_assert(kRegistry[kMspEntry].headerSize == kMspHeaderBytes);
-static_assert(kRegistry[kWipsEntry].headerSize == kWipsHeaderBytes);
-static_assert(kRegistry[kMacEntry].headerSize == kMacBinaryHeaderBytes);
-static_assert(kRegistry[kSqzEntry].headerSize == kSqzOpeningBytes);
-static_assert(kRegistry[kSqzFontEntry].headerSize == kSqzOpeningBytes);
-static_assert(kRegistry[kTiffEntry].headerSize == kTiffHeaderBytes);
-static_assert(kRegistry[kGemEntry].headerSize == kGemHeaderBytes);
-static_assert(kRegistry[kGifEntry].headerSize == kGifHeaderBytes);
-static_assert(kRegistry[kSoftFontEntry].headerSize == kSoftFontOpeningBytes);
-
-constexpr std::array<FormatChoice, kFormatChoices> kFormatList = {{
-    {2, 50, "ACAD DXB", "AutoCAD Binary Drawing Interchage Files"},                   // 0
-    {2, 49, "ACAD DXF", "AutoCAD Drawing Interchage Files"},                          // 1
-    {0, 37, "ACAD SLD", "AutoCAD SLD Slide files"},                                   // 2
-    {1, 14, "ASCII", "ASCII text files"},                                             // 3
-    {1, 35, "AMIGA IFF", "Amiga IFF Graphics files. Black and white."},               // 4
-    {0, 25, "ART", "PFS First Publisher .ART files"},                                 // 5
-    {0, 18, "BASIC", "FONTASY load block or BASIC PUT/GET files"},                    // 6
-    {10, 5, "BLOAD CGA", "CGA B800 16K interlaced bload/bsave screens"},              // 7
-    {11, 5, "BLOAD EGA", "EGA A000 32K 640*350 single plane bload/bsave screens"},    // 8
-    {12, 5, "BLOAD AT&T", "AT&T B800 640*400 interlace 4 bload/bsave screens"},       // 9
-    {13, 5, "BLOAD HERC", "Hercules B000 720*348 interlace 4 bload/bsave screens"},   // 10
-    {14, 5, "BLOAD VGA", "VGA and similar modes 32k at A000 bload/bsave screens"},    // 11
-    {15, 5, "BLOAD EEGA", "Enahanced EGA 640*480 modes - A000 bload/bsave screens"},  // 12
-    {16, 5, "BLOAD 720", "Wide modes at A000, up to 48k bload/bsave screens"},        // 13
-    {17, 5, "BLD 800*600", "SVGA 800*600 monochrome screens"},                        // 14
-    {18, 5, "BLD 512*512", "SVGA 512*512 monochrome bload/bsave screens"},            // 15
-    {2, 39, "COM", "Self Scrolling COM files"},                                       // 16
-    {1, 41, "DCX", "Panasonic FAX partner FAX files"},                                // 17
-    {1, 22, "DEGAS", "DEGAS Atari ST files. Uncompressed Only."},                     // 18
-    {0, 1, "EFS", "EFS Image files internal to EFS"},                                 // 19
-    {1, 26, "FAX", "EZ FAX and Complete FAX .001, etc"},                              // 20
-    {0, 19, "GEM", "Digital Research GEM Image file (.IMG) created by GEM Paint"},    // 21
-    {2, 48, "GEMDRAW", "Digital Research GEM DRAW file (.GEM)"},                      // 22
-    {1, 31, "GIF", "Compuserve Graphics Interchange Format. 2,4 or 16 color only."},  // 23
-    {0, 4, "HALO CUT", "Dr. Halo II & III CUT files"},                                // 24
-    {1, 51, "HALO PIC", "Dr. Halo II & III PIC (Monochrome only) files"},             // 25
-    {1, 30, "HP PRINTER", "Printer output files for HP LaserJet"},                    // 26
-    {1, 29, "HP SOFT FONT", "Type to screen with HP Soft font"},                      // 27
-    {2, 33, "HP LETTER", "Hewlett Packard Soft Font Letter"},                         // 28
-    {1, 20, "IBM ISF", "IBM Image Support Facility 2 v1.00"},                         // 29
-    {1, 15, "LOTUS PIC", "Lotus PIC files (Without text, color or fill)"},            // 30
-    {1, 11, "MAC", "Best Guess Apple MacIntosh MacPaint format (READMACS)"},          // 31
-    {2, 11, "MAC Head", "Apple MacPaint format with MacBinary Header"},               // 32
-    {2, 36, "MAC NoHead", "Apple MacPaint format without MacBinary Header"},          // 33
-    {20, 6, "MOUSE", "Mouse Systems Paint 1.00 format files"},                        // 34
-    {0, 2, "MSP", "Microsoft Paint file (.MSP)"},                                     // 35
-    {1, 43, "NEWSMASTER", "NewsMaster Graphics Libraries. (SHP files)"},              // 36
-    {1, 28, "NEWSROOM PRO", "Newsroom Pro CA files (numbered files only)"},           // 37
-    {0, 12, "SQZ", "Vandrel ultra-squished data format"},                             // 38
-    {21, 23, "SQZ FONT 1", "Load SQZ Font 1"},                                        // 39
-    {22, 23, "SQZ FONT 2", "Load SQZ Font 2"},                                        // 40
-    {23, 23, "SQZ FONT 3", "Load SQZ Font 3"},                                        // 41
-    {24, 23, "SQZ FONT 4", "Load SQZ Font 4"},                                        // 42
-    {1, 34, "PDA", "Palantir Scanner PDA files"},                                     // 43
-    {0, 0, "PIG", "Ricoh IS30 Scanner Pixel Image Generation files"},                 // 44
-    {1, 46, "PMG", "Printer Magic .PMG Files"},                                       // 45
-    {0, 24, "POST SCRIPT", "Post Script files, image type only"},                     // 46
-    {1, 45, "PRINT POWER", "Print Power clip files - Currently testing"},             // 47
-    {1, 42, "PRINT SHOP", "PRINT SHOP Graphics Libraries. (DAT Libraries)"},          // 48
-    {0, 7, "RAS", "Show file RAS format"},                                            // 49
-    {1, 10, "RLE", "Run Length Encoded Files from Compuserve"},                       // 50
-    {2, 40, "SYS", "Graphics Startup SYS Files"},                                     // 51
-    {1, 17, "TIFF", "Aldus - Microsoft TIFF files"},                                  // 52
-    {2, 17, "TIFF UNCOMP", "Aldus - Microsoft TIFF files- Uncompressed"},             // 53
-    {2, 38, "TIFF PACK", "TIFF Pacbits compression"},                                 // 54
-    {0, 8, "WIPS", "Datacopy Corp.  WIPS Files"},                                     // 55
-    {0, 44, "WPG", "Word Perfect 5.0 WPG files. (Bitmap Data Only)"},                 // 56
-    {0, 13, "ZSOFT PCX", "ZSOFT PC Paintbrush PCX or PCC files"},                     // 57
-}};
-
-constexpr std::array<FormatChoice, 4> kUnoffered = {{
-    {4, 47, "CGM", "Computer Graphics Meta Files"},
-    {4, 27, "DOODLE", "Commodore 64 Doodle file"},
-    {4, 16, "HPGL", "Hewlett Packard Graphics Language Plotter Files"},
-    {4, 3, "PGA", "IBM Professional Graphics Adapter files"},
-}};
-
-}  // namespace
-
 bool notSupported(System&) {
     return false;
 }
+
+namespace {
+
+// What a refused format reads: nothing.
+std::optional<std::uint16_t> refuseBody(System&) {
+    return std::nullopt;
+}
+
+// What an entry reads and writes.
+struct Abilities {
+    ReaderKind reader = ReaderKind::None;
+    WriterKind writer = WriterKind::None;
+};
+constexpr Abilities kReadsAndWrites{ReaderKind::Codec, WriterKind::Codec};
+constexpr Abilities kReadsOnly{ReaderKind::Codec, WriterKind::None};
+constexpr Abilities kWritesOnly{ReaderKind::None, WriterKind::Codec};
+constexpr Abilities kRefused{ReaderKind::NotSupported, WriterKind::None};
+constexpr Abilities kNeither{ReaderKind::None, WriterKind::None};
+
+// The bytes read into the header buffer before readHeader, and what a writer fills in first.
+struct Header {
+    std::uint16_t size = 0;
+    TemplateKind templateKind = TemplateKind::None;
+    std::uint16_t templateBytes = 0;
+};
+constexpr Header header(std::uint16_t size) {
+    return {size, TemplateKind::None, 0};
+}
+// A header image of `imageBytes`, by default as long as the header.
+constexpr Header headerAndImage(std::uint16_t size) {
+    return {size, TemplateKind::Bytes, size};
+}
+constexpr Header headerAndImage(std::uint16_t size, std::uint16_t imageBytes) {
+    return {size, TemplateKind::Bytes, imageBytes};
+}
+// A self-displaying viewer program in front of the picture.
+constexpr Header headerAndViewer(std::uint16_t size) {
+    return {size, TemplateKind::Viewer, 0};
+}
+
+struct Handlers {
+    ReadHeaderHandler readHeader = nullptr;
+    WriteHeaderHandler writeHeader = nullptr;
+    ReadBodyHandler readBody = nullptr;
+    WriteBodyHandler writeBody = nullptr;
+};
+// Every refused format shares the handler that refuses the file.
+constexpr Handlers kRefusing{.readHeader = notSupported, .readBody = refuseBody};
+// FIXME: the codecs of these entries are not built yet; a command that meets one ends without
+// harm.
+constexpr Handlers kNotBuilt{};
+
+// One registry entry with the number it stands at.
+struct Registered {
+    FormatId id = FormatId::Pig;
+    std::string_view tag;  // default extension and directory-list pattern
+    Abilities abilities;
+    Header header;
+    std::string_view format;  // what the format is, for diagnostics
+    Handlers handlers;
+};
+
+// The entries with their codecs' handlers. Readers without a readBody install a row decoder in
+// their readHeader.
+constexpr std::array<Registered, kFormatEntries> kEntries = {{
+    {FormatId::Pig, "PIG", kReadsAndWrites, headerAndImage(18), "Ricoh scanner image", kNotBuilt},
+    {FormatId::Efs,
+     "IMG",
+     kReadsAndWrites,
+     headerAndImage(44),
+     "EFS image",
+     {.readHeader = efsReadHeader, .writeHeader = efsWriteHeader, .writeBody = writeUncompressed}},
+    {FormatId::Msp,
+     "MSP",
+     kReadsAndWrites,
+     headerAndImage(32),
+     "Microsoft Paint",
+     {.readHeader = mspReadHeader, .writeHeader = mspWriteHeader, .writeBody = writeUncompressed}},
+    {FormatId::Pga, "PGA", kRefused, header(6), "(not offered)", kRefusing},
+    {FormatId::HaloCut, "CUT", kReadsAndWrites, headerAndImage(6), "Dr. Halo CUT", kNotBuilt},
+    // The tag is "BAS" for every one of the nine screen layouts.
+    {FormatId::ScreenDump, "BAS", kReadsAndWrites, headerAndImage(7),
+     "BLOAD/BSAVE screen dumps, nine screen layouts", kNotBuilt},
+    {FormatId::MousePaint, "PIC", kRefused, header(16), "Mouse Systems Paint (offered, refused)",
+     kRefusing},
+    {FormatId::Ras, "RAS", kReadsAndWrites, headerAndImage(0), "RAS", kNotBuilt},
+    {FormatId::Wips,
+     "IMG",
+     kReadsAndWrites,
+     headerAndImage(512),
+     "Datacopy WIPS",
+     {.readHeader = wipsReadHeader,
+      .writeHeader = wipsWriteHeader,
+      .readBody = wipsReadBody,
+      .writeBody = writeUncompressed}},
+    {FormatId::UnlistedPic9, "PIC", kRefused, header(19), "(not offered)", kRefusing},
+    {FormatId::Rle, "RLE", kReadsOnly, header(3), "CompuServe RLE", kNotBuilt},
+    // "MAC" reads entry 11 with its guesses; "MAC Head" writes it with a MacBinary header.
+    {FormatId::MacPaint,
+     "MAC",
+     kReadsAndWrites,
+     headerAndImage(128, 640),
+     "MacPaint, best guess / with MacBinary header",
+     {.readHeader = macPaintReadHeader,
+      .writeHeader = macBinaryWriteHeader,
+      .writeBody = macBinaryWriteBody}},
+    {FormatId::Sqz,
+     "SQZ",
+     kReadsAndWrites,
+     headerAndImage(10),
+     "own compressed format",
+     {.readHeader = sqzReadHeader,
+      .writeHeader = sqzWriteHeader,
+      .readBody = sqzReadBody,
+      .writeBody = sqzWriteBody}},
+    {FormatId::Pcx,
+     "PCX",
+     kReadsAndWrites,
+     headerAndImage(128),
+     "ZSoft PC Paintbrush",
+     {.readHeader = pcxReadHeader, .writeHeader = pcxWriteHeader, .writeBody = pcxWriteBody}},
+    // The tag is three blanks.
+    {FormatId::Ascii, "   ", kReadsOnly, header(0), "ASCII text, typed into the range", kNotBuilt},
+    {FormatId::LotusPic, "PIC", kReadsOnly, header(17), "Lotus PIC", kNotBuilt},
+    {FormatId::Hpgl, "HPG", kRefused, header(0), "(not offered)", kRefusing},
+    // "TIFF" reads entry 17 and "TIFF UNCOMP" writes it; "TIFF PACK" is entry 38.
+    {FormatId::Tiff,
+     "TIF",
+     kReadsAndWrites,
+     headerAndImage(10),
+     "TIFF; writes uncompressed",
+     {.readHeader = tiffReadHeader,
+      .writeHeader = tiffWriteHeader,
+      .readBody = tiffReadBody,
+      .writeBody = tiffWriteBody}},
+    {FormatId::BasicBlock, "RAW", kReadsAndWrites, headerAndImage(4), "BASIC PUT/GET block",
+     kNotBuilt},
+    {FormatId::GemImage,
+     "IMG",
+     kReadsAndWrites,
+     headerAndImage(16),
+     "GEM Paint image",
+     {.readHeader = gemReadHeader, .writeHeader = gemWriteHeader, .writeBody = gemWriteBody}},
+    {FormatId::IbmIsf, "IMG", kReadsOnly, header(6), "IBM Image Support Facility", kNotBuilt},
+    {FormatId::UnlistedPic21, "PIC", kReadsOnly, header(7), "(not offered)", kNotBuilt},
+    {FormatId::Degas, "PI1", kReadsOnly, header(32), "DEGAS, uncompressed", kNotBuilt},
+    {FormatId::SqzFont,
+     "SQZ",
+     kReadsOnly,
+     header(10),
+     "SQZ font into font slot 1-4",
+     {.readHeader = sqzFontReadHeader, .readBody = sqzFontReadBody}},
+    {FormatId::PostScript, "PRN", kReadsAndWrites, headerAndImage(2), "PostScript image files",
+     kNotBuilt},
+    {FormatId::Art, "ART", kReadsAndWrites, headerAndImage(8), "PFS First Publisher ART",
+     kNotBuilt},
+    {FormatId::Fax, "0??", kReadsAndWrites, headerAndImage(0),
+     "EZ FAX / Complete FAX numbered files", kNotBuilt},
+    {FormatId::Doodle, "DD", kReadsOnly, header(2), "(not offered)", kNotBuilt},
+    {FormatId::NewsroomPro, "CA", kReadsOnly, header(32), "Newsroom Pro", kNotBuilt},
+    // "HP SOFT FONT": the body handler is the typing, which ends the read.
+    {FormatId::SoftFont,
+     "SFP",
+     kReadsOnly,
+     header(3),
+     "HP soft font, for typing",
+     {.readHeader = softFontReadHeader, .readBody = softFontReadBody}},
+    {FormatId::HpPrinter, "PRN", kReadsOnly, header(0), "HP LaserJet printer output", kNotBuilt},
+    {FormatId::Gif,
+     "GIF",
+     kReadsOnly,
+     header(13),
+     "GIF",
+     {.readHeader = gifReadHeader, .readBody = gifReadBody}},
+    // The tag is three blanks.
+    {FormatId::Unlisted32, "   ", kReadsOnly, header(3), "(not offered)", kNotBuilt},
+    {FormatId::SoftFontLetter, "SFL", kWritesOnly, headerAndImage(31), "HP soft font letter",
+     kNotBuilt},
+    {FormatId::Pda, "PDA", kReadsOnly, header(26), "Palantir scanner PDA", kNotBuilt},
+    {FormatId::AmigaIff, "IFF", kReadsAndWrites, headerAndImage(48),
+     "Amiga IFF ILBM (only reading is offered)", kNotBuilt},
+    {FormatId::MacPaintNoHeader,
+     "MAC",
+     kWritesOnly,
+     headerAndImage(128, 0),
+     "MacPaint without MacBinary header",
+     {.writeHeader = macPaintWriteHeader, .writeBody = macPaintWriteBody}},
+    {FormatId::AcadSlide, "SLD", kReadsAndWrites, headerAndImage(31), "AutoCAD slide", kNotBuilt},
+    {FormatId::TiffPackBits,
+     "TIF",
+     kWritesOnly,
+     headerAndImage(10),
+     "TIFF, PackBits",
+     {.writeHeader = tiffPackWriteHeader, .writeBody = tiffPackWriteBody}},
+    {FormatId::ViewerCom, "COM", kWritesOnly, headerAndViewer(5671), "Self-displaying program",
+     kNotBuilt},
+    {FormatId::ViewerSys, "SYS", kWritesOnly, headerAndViewer(7248),
+     "Self-displaying start-up driver", kNotBuilt},
+    {FormatId::Dcx, "DCX", kReadsOnly, header(256), "multi-page fax (DCX)", kNotBuilt},
+    {FormatId::PrintShop, "DAT", kReadsOnly, header(0), "Print Shop libraries", kNotBuilt},
+    {FormatId::NewsMaster, "SHP", kReadsOnly, header(0), "NewsMaster libraries", kNotBuilt},
+    {FormatId::Wpg, "WPG", kReadsAndWrites, headerAndImage(16), "WordPerfect graphics, bitmap only",
+     kNotBuilt},
+    {FormatId::PrintPower, "001", kReadsOnly, header(2), "Print Power clip files", kNotBuilt},
+    {FormatId::PrinterMagic, "PMG", kReadsOnly, header(24), "Printer Magic", kNotBuilt},
+    {FormatId::Cgm, "CGM", kNeither, headerAndImage(256), "(not offered)", kNotBuilt},
+    {FormatId::GemDraw, "GEM", kWritesOnly, headerAndImage(82), "GEM DRAW", kNotBuilt},
+    {FormatId::AcadDxf, "DXF", kWritesOnly, headerAndImage(25), "AutoCAD DXF", kNotBuilt},
+    {FormatId::AcadDxb, "DXB", kWritesOnly, headerAndImage(19), "AutoCAD DXB", kNotBuilt},
+    {FormatId::HaloPic, "PIC", kReadsOnly, header(16), "Dr. Halo PIC, monochrome", kNotBuilt},
+}};
+
+constexpr bool inEntryOrder() {
+    for (std::size_t i = 0; i < kEntries.size(); ++i) {
+        if (static_cast<std::size_t>(kEntries[i].id) != i) return false;
+    }
+    return true;
+}
+static_assert(inEntryOrder());
+
+constexpr bool refusedReadersRefuse() {
+    for (const Registered& r : kEntries) {
+        const bool refused = r.abilities.reader == ReaderKind::NotSupported;
+        if (refused != (r.handlers.readHeader == notSupported)) return false;
+        if (refused && r.handlers.readBody != refuseBody) return false;
+    }
+    return true;
+}
+static_assert(refusedReadersRefuse());
+
+// An entry as the file commands use it.
+constexpr FormatEntry formatEntryOf(const Registered& r) {
+    FormatEntry e;
+    e.tag = r.tag;
+    e.reader = r.abilities.reader;
+    e.writer = r.abilities.writer;
+    e.headerSize = r.header.size;
+    e.templateKind = r.header.templateKind;
+    e.templateBytes = r.header.templateBytes;
+    e.format = r.format;
+    e.readHeader = r.handlers.readHeader;
+    e.writeHeader = r.handlers.writeHeader;
+    e.readBody = r.handlers.readBody;
+    e.writeBody = r.handlers.writeBody;
+    return e;
+}
+
+constexpr std::array<FormatEntry, kFormatEntries> kRegistry = [] {
+    std::array<FormatEntry, kFormatEntries> r{};
+    for (std::size_t i = 0; i < kEntries.size(); ++i) r[i] = formatEntryOf(kEntries[i]);
+    return r;
+}();
+
+constexpr const FormatEntry& registered(FormatId id) {
+    return kRegistry[static_cast<std::size_t>(id)];
+}
+
+// What the codecs read into the header buffer is what their entries give.
+static_assert(registered(FormatId::Efs).headerSize == kEfsHeaderBytes);
+static_assert(registered(FormatId::Msp).headerSize == kMspHeaderBytes);
+static_assert(registered(FormatId::Wips).headerSize == kWipsHeaderBytes);
+static_assert(registered(FormatId::MacPaint).headerSize == kMacBinaryHeaderBytes);
+static_assert(registered(FormatId::Sqz).headerSize == kSqzOpeningBytes);
+static_assert(registered(FormatId::SqzFont).headerSize == kSqzOpeningBytes);
+static_assert(registered(FormatId::Tiff).headerSize == kTiffHeaderBytes);
+static_assert(registered(FormatId::GemImage).headerSize == kGemHeaderBytes);
+static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
+static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
+
+}  // namespace
 
 const std::array<FormatEntry, kFormatEntries>& formatRegistry() {
     return kRegistry;
 }
 
-const FormatEntry& formatEntry(std::uint8_t index) {
-    return kRegistry.at(index);
-}
-
-std::span<const FormatChoice, kFormatChoices> formatList() {
-    return kFormatList;
-}
-
-std::span<const FormatChoice, 4> unofferedFormatChoices() {
-    return kUnoffered;
-}
-
-bool offeredIn(const FormatChoice& choice, FileCommand command) {
-    const bool reading = command != FileCommand::Save;
-    const std::uint8_t c = choice.accessClass;
-    if (c == 0 || c == 20 || (c >= 10 && c <= 18)) return true;
-    if (c == 1 || (c >= 21 && c <= 24)) return reading;
-    if (c == 2) return !reading;
-    return false;
-}
-
-OfferedChoices offeredChoices(FileCommand command) {
-    OfferedChoices list;
-    for (std::size_t i = 0; i < kFormatList.size(); ++i) {
-        if (offeredIn(kFormatList[i], command)) {
-            list.positions[list.count++] = static_cast<std::uint8_t>(i);
-        }
-    }
-    return list;
-}
-
-Dispatch dispatchChoice(System& system, const FormatChoice& choice) {
-    const std::uint8_t c = choice.accessClass;
-    if (c >= 10 && c <= 18) {
-        system.codec.screenLayout = static_cast<std::uint8_t>(c - 10);
-        return {kScreenDumpEntry, ChoiceUse::ScreenDump};
-    }
-    if (c >= 21 && c <= 24) {
-        system.codec.fontSlot = static_cast<std::uint8_t>(c - 21);
-        return {kSqzFontEntry, ChoiceUse::FontSlot};
-    }
-    return {choice.formatIndex, ChoiceUse::Normal};
+const FormatEntry& formatEntry(FormatId id) {
+    return kRegistry.at(static_cast<std::size_t>(id));
 }
 
 }  // namespace talven

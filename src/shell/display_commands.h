@@ -7,6 +7,10 @@
 namespace talven {
 
 struct System;
+struct PickList;
+
+// The video card list as the picker shows it.
+const PickList& videoList();
 
 // The video card list: the picker over its 31 rows. Choosing a row runs the row; Esc returns.
 void videoListCommand(System& system);

@@ -2,6 +2,10 @@
 
 #include "ui/help_texts.h"
 
+#include <cstddef>
+
+#include "ui/help.h"
+
 namespace talven::help {
 
 namespace {
@@ -171,28 +175,41 @@ constexpr TopicText kFunctionKeysText{{
     " Alt-C will clear the screen when in range mode.",
 }};
 
-constexpr std::array<const TopicText*, kTopics> kTopicTexts = {
-    &kViewModeText, &kRangeText, &kMenuText, &kFileNameText, &kFunctionKeysText, &kFunctionKeysText,
+// A topic: its label in the index picture and its text.
+struct Topic {
+    HelpTopic topic = kHelpViewMode;
+    TopicLabel label;
+    const TopicText* text = nullptr;
 };
 
-constexpr std::array<TopicLabel, kTopics> kLabels = {{
-    {'C', 80, 24},
-    {'R', 72, 72},
-    {'M', 64, 120},
-    {'F', 576, 24},
-    {'\0', 568, 72},
-    {'K', 560, 120},
+// In topic order, which is the order of the labels: down the left side, then down the right.
+constexpr std::array<Topic, kTopics> kTopicTable = {{
+    {kHelpViewMode, {.letter = 'C', .markerX = 80, .markerY = 24}, &kViewModeText},
+    {kHelpRange, {.letter = 'R', .markerX = 72, .markerY = 72}, &kRangeText},
+    {kHelpMenus, {.letter = 'M', .markerX = 64, .markerY = 120}, &kMenuText},
+    {kHelpFileNames, {.letter = 'F', .markerX = 576, .markerY = 24}, &kFileNameText},
+    // QUIT has no letter of its own and shows the function keys' text.
+    {kHelpQuit, {.letter = '\0', .markerX = 568, .markerY = 72}, &kFunctionKeysText},
+    {kHelpFunctionKeys, {.letter = 'K', .markerX = 560, .markerY = 120}, &kFunctionKeysText},
 }};
 
-constexpr bool fitsTheMiddle(const TopicText& text) {
-    for (std::string_view line : text) {
-        if (line.size() > static_cast<std::size_t>(kTextCells)) return false;
+constexpr bool inTopicOrder() {
+    for (std::size_t i = 0; i < kTopicTable.size(); ++i) {
+        if (static_cast<std::size_t>(kTopicTable[i].topic) != i) return false;
     }
     return true;
 }
-static_assert(fitsTheMiddle(kViewModeText) && fitsTheMiddle(kRangeText) &&
-              fitsTheMiddle(kMenuText) && fitsTheMiddle(kFileNameText) &&
-              fitsTheMiddle(kFunctionKeysText));
+static_assert(inTopicOrder() && kTopics == kHelpFunctionKeys + 1);
+
+constexpr bool textsFitTheMiddle() {
+    for (const Topic& t : kTopicTable) {
+        for (std::string_view line : *t.text) {
+            if (line.size() > static_cast<std::size_t>(kTextCells)) return false;
+        }
+    }
+    return true;
+}
+static_assert(textsFitTheMiddle());
 
 constexpr char kVersionPanel[] =
     "   TALVEN monochrome bitmap workbench\n"
@@ -205,11 +222,11 @@ std::string_view indexPicture() {
 }
 
 const std::array<std::string_view, kTextLines>& topicText(int topic) {
-    return *kTopicTexts[static_cast<std::size_t>(topic)];
+    return *kTopicTable[static_cast<std::size_t>(topic)].text;
 }
 
 const TopicLabel& topicLabel(int topic) {
-    return kLabels[static_cast<std::size_t>(topic)];
+    return kTopicTable[static_cast<std::size_t>(topic)].label;
 }
 
 std::string_view versionPanel() {

@@ -24,9 +24,9 @@ static_assert(kPickColumns == kListColumns);
 
 class Picker {
 public:
-    Picker(System& system, ListKind kind)
-        : system_(system), list_(pickList(kind)), count_(static_cast<int>(list_.entries.size())) {
-        system_.picker.listKind = kind;
+    Picker(System& system, const PickList& list)
+        : system_(system), list_(list), count_(static_cast<int>(list_.entries.size())) {
+        system_.picker.listKind = list.kind;
     }
 
     std::optional<int> run() {
@@ -144,14 +144,14 @@ int normalisePick(int column, int row, int count) {
     return normaliseGridPlace(column, row, count, kPickRows, kPickColumns);
 }
 
-std::optional<int> pickEntry(System& system, ListKind kind) {
-    Picker picker(system, kind);
+std::optional<int> pickEntry(System& system, const PickList& list) {
+    Picker picker(system, list);
     return picker.run();
 }
 
-void pickFromList(System& system, ListKind kind, const PickAction& action) {
+void pickFromList(System& system, const PickList& list, const PickAction& action) {
     for (;;) {
-        const std::optional<int> entry = pickEntry(system, kind);
+        const std::optional<int> entry = pickEntry(system, list);
         if (!entry) return;
         if (action(system, *entry) == AfterPick::Leave) {
             refreshWindow(system);

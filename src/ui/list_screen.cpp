@@ -14,7 +14,6 @@ namespace {
 
 // The header's first line takes the title from column 10.
 constexpr std::size_t kTitleAt = 10;
-constexpr std::size_t kTitleChars = 20;
 constexpr int kHeaderX = 112;
 
 // The grid: a name at line place mod rows, from cell 1 + 14 × (place / rows) of the line.
@@ -45,7 +44,7 @@ void drawListScreen(System& system, const ListScreen& screen, int count, const L
     const int lh = lineHeightOf(system);
 
     std::string header(screen.header);
-    const std::string_view title = screen.title.substr(0, kTitleChars);
+    const std::string_view title = screen.title.substr(0, kListTitleChars);
     header.replace(kTitleAt, title.size(), title);
     setTextCursor(system, kHeaderX, 0, kHeaderX);
     showBox(system, header);

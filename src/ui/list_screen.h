@@ -16,10 +16,11 @@ struct System;
 
 inline constexpr int kListColumns = 4;
 inline constexpr std::size_t kListColumnCells = 14;
+inline constexpr std::size_t kListTitleChars = 20;  // what the header shows of a title
 
 struct ListScreen {
     std::string_view header;    // three lines; the title is written over the first from column 10
-    std::string_view title;     // up to 20 characters of it are shown
+    std::string_view title;     // up to kListTitleChars of it are shown
     int rows = 0;               // grid lines
     std::size_t nameChars = 0;  // what the grid shows of a name
 };

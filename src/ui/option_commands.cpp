@@ -32,7 +32,6 @@ constexpr char kScanNegativeTitle[] = " Scanning Negative/Positive set ";
 constexpr char kBreakPointTitle[] = "WARNING, Use in debug mode only";
 constexpr char kPenWidthTitle[] = "  Line Drawing Width set";
 constexpr char kApplyModeTitle[] = "   Dot Application method";
-constexpr char kFillPatternTitle[] = "   Color or fill pattern";
 constexpr char kColourShiftTitle[] = "      Color Shift Option";
 
 constexpr std::array<std::string_view, 2> kQuietTexts = {" ***ON****", " ***OFF***"};
@@ -54,15 +53,6 @@ constexpr std::array<std::string_view, OptionState::kApplyModes> kApplyModeTexts
     "Dot Application set to Punch",        "Dot Application set to XOR",
     "Dot Application set to OR",           "Dot Application set to Negative Punch",
     "Dot Application set to Negative XOR", "Dot Application set to Negative Or",
-};
-
-constexpr std::array<std::string_view, OptionState::kFillPatterns> kFillPatternTexts = {
-    "Color set to White Dots",       "Color set to Black Dots",      "Color set to Gray Pattern",
-    "Color set to Horizontal Lines", "Color set to Vertical Lines",  "Color set to Diagonal Lines",
-    "Color set to Small Checks",     "Color set to Large Checks",    "Color set to Brick Face",
-    "Color set to Honeycomb",        "Color set to Dollar signs",    "Color set to Happy Faces",
-    "Color set to Eyeballs",         "Color set to Radiating lines", "Color set to Confetti",
-    "Color set to Herring Bone",     "Color set to Insect",          "Color set to Experimental",
 };
 
 constexpr std::array<std::string_view, OptionState::kMaxColourShift + 1> kColourShiftTexts = {
@@ -195,11 +185,6 @@ void selectPenWidth(System& system, std::uint16_t width) {
 void selectApplyMode(System& system, std::uint8_t mode) {
     system.options.applyMode = mode;
     settingChanged(system, kApplyModeTitle, textFor(kApplyModeTexts, mode));
-}
-
-void selectFillPattern(System& system, std::uint8_t pattern) {
-    system.options.fillPattern = pattern;
-    settingChanged(system, kFillPatternTitle, textFor(kFillPatternTexts, pattern));
 }
 
 void selectColourShift(System& system, std::uint8_t shift) {

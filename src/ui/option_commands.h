@@ -62,8 +62,6 @@ void selectTextFont(System& system, int slot);
 [[noreturn]] void selectPenWidth(System& system, std::uint16_t width);
 // APPLY: `ApplyMode` 0 … 5.
 [[noreturn]] void selectApplyMode(System& system, std::uint8_t mode);
-// The action of a fill pattern list entry (DRAW SHADE): pattern 0 … 17.
-[[noreturn]] void selectFillPattern(System& system, std::uint8_t pattern);
 // MANDEL COLOR 0 … 4: the colour shift.
 [[noreturn]] void selectColourShift(System& system, std::uint8_t shift);
 // MANDEL COLOR DITHER ON / F-Off (1 / 0): a blop, and the menu stays.

@@ -15,7 +15,6 @@ enum class RangeIndicator : std::uint8_t {
 
 struct OptionState {
     // The ranges of the values the menu commands store.
-    static constexpr int kFillPatterns = 18;   // DRAW SHADE
     static constexpr int kApplyModes = 6;      // DRAW APPLY
     static constexpr int kMaxPenWidth = 8;     // DRAW WIDTH
     static constexpr int kMaxColourShift = 4;  // DRAW MANDEL COLOR

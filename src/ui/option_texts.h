@@ -5,35 +5,14 @@
 // table has one and an empty text otherwise, and never reads outside a table.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace talven {
 
-// One row of the printer model table (`printerModel` 0 … 13).
-struct PrinterModelInfo {
-    std::uint8_t headPins = 0;  // print-head pins, 1 for the page printers
-    std::string_view text;      // shown by DISPLAY and in the confirmation
-};
-
-inline constexpr std::array<PrinterModelInfo, 14> kPrinterModels = {{
-    {8, "  BJ80 or IBM graphics"},
-    {1, "Hewlett Packard LaserJet"},
-    {1, "  Ricoh LP4080R"},
-    {8, "  Esc K (Epson etc.)"},
-    {8, "  C.Itoh 8051"},
-    {1, "  Canon LBP-8A2"},
-    {24, "  Toshiba P3x1"},
-    {6, "  GEMINI 10x or 15x"},
-    {7, "  Okidata 92 or 93"},
-    {6, "  Centronix Model 354"},
-    {8, "  IBM Proprinter     "},
-    {24, "  NEC Pinwriter P6/P7"},
-    {24, "  IBM Pproprinter 24"},
-    {24, "  EPSON LQ1000/LQ800"},
-}};
-
-// The model numbers of the menu items DOT/… and LASER/….
+// The printer models by their `printerModel` numbers, which the settings file keeps. The menu
+// items DOT/… and LASER/… store them; 8, 9 and 11 have no item.
 namespace printer_model {
 inline constexpr std::uint16_t kIbm = 0;
 inline constexpr std::uint16_t kHpLaserJet = 1;
@@ -43,10 +22,44 @@ inline constexpr std::uint16_t kCItoh8510 = 4;
 inline constexpr std::uint16_t kCanonLbp = 5;
 inline constexpr std::uint16_t kToshiba = 6;
 inline constexpr std::uint16_t kGemini = 7;
+inline constexpr std::uint16_t kOkidata = 8;
+inline constexpr std::uint16_t kCentronix = 9;
 inline constexpr std::uint16_t kProprinter = 10;
+inline constexpr std::uint16_t kNecPinwriter = 11;
 inline constexpr std::uint16_t kProprinter24 = 12;
 inline constexpr std::uint16_t kEpsonLq = 13;
 }  // namespace printer_model
+
+// One row of the printer model table.
+struct PrinterModelInfo {
+    std::uint16_t model = 0;    // the row's `printerModel`
+    std::uint8_t headPins = 0;  // print-head pins, 1 for the page printers
+    std::string_view text;      // shown by DISPLAY and in the confirmation
+};
+
+inline constexpr std::array<PrinterModelInfo, 14> kPrinterModels = {{
+    {printer_model::kIbm, 8, "  BJ80 or IBM graphics"},
+    {printer_model::kHpLaserJet, 1, "Hewlett Packard LaserJet"},
+    {printer_model::kRicoh, 1, "  Ricoh LP4080R"},
+    {printer_model::kEpson, 8, "  Esc K (Epson etc.)"},
+    {printer_model::kCItoh8510, 8, "  C.Itoh 8051"},
+    {printer_model::kCanonLbp, 1, "  Canon LBP-8A2"},
+    {printer_model::kToshiba, 24, "  Toshiba P3x1"},
+    {printer_model::kGemini, 6, "  GEMINI 10x or 15x"},
+    {printer_model::kOkidata, 7, "  Okidata 92 or 93"},
+    {printer_model::kCentronix, 6, "  Centronix Model 354"},
+    {printer_model::kProprinter, 8, "  IBM Proprinter     "},
+    {printer_model::kNecPinwriter, 24, "  NEC Pinwriter P6/P7"},
+    {printer_model::kProprinter24, 24, "  IBM Pproprinter 24"},
+    {printer_model::kEpsonLq, 24, "  EPSON LQ1000/LQ800"},
+}};
+
+static_assert([] {
+    for (std::size_t i = 0; i < kPrinterModels.size(); ++i) {
+        if (kPrinterModels[i].model != i) return false;
+    }
+    return true;
+}());
 
 // The BIOS serial initialisation bits of `serialBaud` and `serialFrame`.
 namespace serial_bits {

@@ -13,11 +13,11 @@
 
 namespace talven::test {
 
-// Registry entry `index` (its tag, header size and template) with these handlers.
-inline FormatEntry entryWith(std::uint8_t index, ReadHeaderHandler readHeader,
+// Registry entry `id` (its tag, header size and template) with these handlers.
+inline FormatEntry entryWith(FormatId id, ReadHeaderHandler readHeader,
                              WriteHeaderHandler writeHeader, ReadBodyHandler readBody,
                              WriteBodyHandler writeBody) {
-    FormatEntry entry = formatEntry(index);
+    FormatEntry entry = formatEntry(id);
     entry.readHeader = readHeader;
     entry.writeHeader = writeHeader;
     entry.readBody = readBody;

@@ -16,10 +16,9 @@ using test::CodecBench;
 using test::concat;
 using test::rowStart;
 
-constexpr std::uint8_t kGemEntry = 19;
-
 FormatEntry gem() {
-    return test::entryWith(kGemEntry, gemReadHeader, gemWriteHeader, nullptr, gemWriteBody);
+    return test::entryWith(FormatId::GemImage, gemReadHeader, gemWriteHeader, nullptr,
+                           gemWriteBody);
 }
 
 struct GemHeader {

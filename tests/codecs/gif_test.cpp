@@ -23,7 +23,7 @@ constexpr std::uint8_t kUntouched = 0xA5;
 
 const FormatEntry& gifReader() {
     static const FormatEntry entry =
-        test::entryWith(31, gifReadHeader, nullptr, gifReadBody, nullptr);
+        test::entryWith(FormatId::Gif, gifReadHeader, nullptr, gifReadBody, nullptr);
     return entry;
 }
 

@@ -19,14 +19,12 @@ using test::CodecBench;
 using test::concat;
 using test::rowStart;
 
-constexpr std::uint8_t kEfsEntry = 1;
-constexpr std::uint8_t kWipsEntry = 8;
-
 FormatEntry efs() {
-    return test::entryWith(kEfsEntry, efsReadHeader, efsWriteHeader, nullptr, writeUncompressed);
+    return test::entryWith(FormatId::Efs, efsReadHeader, efsWriteHeader, nullptr,
+                           writeUncompressed);
 }
 FormatEntry wips() {
-    return test::entryWith(kWipsEntry, wipsReadHeader, wipsWriteHeader, wipsReadBody,
+    return test::entryWith(FormatId::Wips, wipsReadHeader, wipsWriteHeader, wipsReadBody,
                            writeUncompressed);
 }
 

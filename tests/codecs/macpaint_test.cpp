@@ -20,15 +20,12 @@ using test::CodecBench;
 using test::concat;
 using test::rowStart;
 
-constexpr std::uint8_t kMacEntry = 11;
-constexpr std::uint8_t kMacNoHeadEntry = 36;
-
 FormatEntry macRead() {
-    return test::entryWith(kMacEntry, macPaintReadHeader, macBinaryWriteHeader, nullptr,
+    return test::entryWith(FormatId::MacPaint, macPaintReadHeader, macBinaryWriteHeader, nullptr,
                            macBinaryWriteBody);
 }
 FormatEntry macNoHead() {
-    return test::entryWith(kMacNoHeadEntry, nullptr, macPaintWriteHeader, nullptr,
+    return test::entryWith(FormatId::MacPaintNoHeader, nullptr, macPaintWriteHeader, nullptr,
                            macPaintWriteBody);
 }
 

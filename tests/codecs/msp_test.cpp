@@ -16,10 +16,9 @@ using test::CodecBench;
 using test::concat;
 using test::rowStart;
 
-constexpr std::uint8_t kMspEntry = 2;
-
 FormatEntry msp() {
-    return test::entryWith(kMspEntry, mspReadHeader, mspWriteHeader, nullptr, writeUncompressed);
+    return test::entryWith(FormatId::Msp, mspReadHeader, mspWriteHeader, nullptr,
+                           writeUncompressed);
 }
 
 Bytes mspHeader(std::uint16_t width, std::uint16_t height) {

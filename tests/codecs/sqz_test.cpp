@@ -18,13 +18,11 @@ using test::CodecBench;
 using test::concat;
 using test::rowStart;
 
-constexpr std::uint8_t kSqzEntry = 12;
-
 FormatEntry sqz() {
-    return test::entryWith(kSqzEntry, sqzReadHeader, sqzWriteHeader, sqzReadBody, sqzWriteBody);
+    return test::entryWith(FormatId::Sqz, sqzReadHeader, sqzWriteHeader, sqzReadBody, sqzWriteBody);
 }
 FormatEntry sqzFont() {
-    return test::entryWith(kSqzFontEntry, sqzFontReadHeader, nullptr, sqzFontReadBody, nullptr);
+    return test::entryWith(FormatId::SqzFont, sqzFontReadHeader, nullptr, sqzFontReadBody, nullptr);
 }
 
 std::uint32_t le(const Bytes& b, std::size_t at, int bytes) {

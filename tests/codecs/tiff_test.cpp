@@ -28,13 +28,13 @@ using test::TiffFile;
 constexpr std::uint8_t kUntouched = 0xA5;
 
 const FormatEntry& tiffEntry() {
-    static const FormatEntry entry =
-        test::entryWith(17, tiffReadHeader, tiffWriteHeader, tiffReadBody, tiffWriteBody);
+    static const FormatEntry entry = test::entryWith(FormatId::Tiff, tiffReadHeader,
+                                                     tiffWriteHeader, tiffReadBody, tiffWriteBody);
     return entry;
 }
 const FormatEntry& tiffPackEntry() {
-    static const FormatEntry entry =
-        test::entryWith(38, nullptr, tiffPackWriteHeader, nullptr, tiffPackWriteBody);
+    static const FormatEntry entry = test::entryWith(
+        FormatId::TiffPackBits, nullptr, tiffPackWriteHeader, nullptr, tiffPackWriteBody);
     return entry;
 }
 

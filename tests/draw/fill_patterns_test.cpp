@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/unwinds.h"
@@ -51,7 +52,7 @@ constexpr ListRow kListRows[] = {
 };
 
 TEST(FillPatterns, EachListRowSelectsItsPatternWithItsTile) {
-    const PickList& list = pickList(ListKind::FillPattern);
+    const PickList& list = fillPatternList();
     ASSERT_EQ(list.entries.size(), std::size(kListRows));
     std::array<int, kFillPatternCount> rowsSelecting{};
     for (std::size_t row = 0; row < std::size(kListRows); ++row) {
@@ -130,6 +131,40 @@ struct ShadeScreen {
         return false;
     }
 };
+
+// The value line and the title line of the setting-changed panel: "TO: " and the value in its
+// 28-character field; the title in its 38-character field behind the frame's blank.
+std::string valueField(std::string_view value) {
+    std::string field(value.substr(0, 28));
+    field.resize(28, ' ');
+    return "TO: " + field;
+}
+std::string titleField(std::string_view title) {
+    std::string field(title.substr(0, 38));
+    field.resize(38, ' ');
+    return "\xBA " + field;
+}
+
+TEST(DrawShade, EachPatternConfirmsWithItsColourText) {
+    ShadeScreen screen;
+    const std::vector<std::pair<int, std::string_view>> cases = {
+        {0, "Color set to White Dots"},
+        {3, "Color set to Horizontal Line"},  // 29 characters, cut to 28
+        {11, "Color set to Happy Faces"},
+        {17, "Color set to Experimental"},
+        {18, ""},  // no pattern: an empty value, nothing read outside the table
+    };
+    for (const auto& [pattern, text] : cases) {
+        SCOPED_TRACE(pattern);
+        screen.trace.clear();
+        ASSERT_TRUE(screen.t.machine().keyboard().push(0x1C0D));
+        EXPECT_THROW(selectFillPattern(screen.t.system(), static_cast<std::uint8_t>(pattern)),
+                     EndCommand);
+        EXPECT_EQ(screen.t.system().options.fillPattern, pattern);
+        EXPECT_TRUE(screen.shows(valueField(text)));
+        EXPECT_TRUE(screen.shows(titleField("   Color or fill pattern")));
+    }
+}
 
 TEST(DrawShade, TheChosenListRowSetsItsPatternAndConfirms) {
     constexpr std::uint16_t kEnter = 0x1C0D;

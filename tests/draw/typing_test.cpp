@@ -207,7 +207,7 @@ TEST(Type, TypesWithAFontLoadedFromAnSqzFile) {
     bench.writeFile("F.SQZ", file);
     ASSERT_TRUE(bench.open("F.SQZ"));
     s.codec.fontSlot = kTestSlot;  // "SQZ FONT 4"
-    const FormatEntry& entry = formatEntry(kSqzFontEntry);
+    const FormatEntry& entry = formatEntry(FormatId::SqzFont);
     ASSERT_TRUE(readFileHeader(s, entry));
     readFileBody(s, entry);
     closeFile(s);

@@ -30,14 +30,14 @@ TEST(FormatList, ChoicesPointAtEntriesThatCanDoWhatIsOffered) {
         EXPECT_LE(c.label.size(), kLabelChars);
         EXPECT_LE(c.description.size(), 74u);
         EXPECT_TRUE(labels.insert(std::string(c.label)).second) << "label twice";
-        ASSERT_LT(c.formatIndex, kFormatEntries);
+        ASSERT_LT(static_cast<std::size_t>(c.formatIndex), kFormatEntries);
         const FormatEntry& e = formatEntry(c.formatIndex);
         // MOUSE stands in both lists although its entry refuses every file and has no writer.
         if (offeredIn(c, FileCommand::Read)) {
             EXPECT_NE(e.reader, ReaderKind::None);
         }
         if (offeredIn(c, FileCommand::Save) && c.label != "MOUSE") {
-            EXPECT_TRUE(e.writer);
+            EXPECT_EQ(e.writer, WriterKind::Codec);
         }
     }
 }
@@ -47,15 +47,17 @@ TEST(FormatList, DispatchSelectsScreenLayoutsAndFontSlots) {
     System& s = t.system();
     struct Case {
         std::size_t position;
-        std::uint8_t entry;
+        FormatId entry;
         ChoiceUse use;
         std::uint8_t layout;
         std::uint8_t slot;
     };
     const Case cases[] = {
-        {7, 5, ChoiceUse::ScreenDump, 0, 0}, {15, 5, ChoiceUse::ScreenDump, 8, 0},
-        {41, 23, ChoiceUse::FontSlot, 0, 2}, {57, 13, ChoiceUse::Normal, 0, 0},
-        {34, 6, ChoiceUse::Normal, 0, 0},
+        {7, FormatId::ScreenDump, ChoiceUse::ScreenDump, 0, 0},
+        {15, FormatId::ScreenDump, ChoiceUse::ScreenDump, 8, 0},
+        {41, FormatId::SqzFont, ChoiceUse::FontSlot, 0, 2},
+        {57, FormatId::Pcx, ChoiceUse::Normal, 0, 0},
+        {34, FormatId::MousePaint, ChoiceUse::Normal, 0, 0},
     };
     for (const Case& c : cases) {
         const FormatChoice& choice = formatList()[c.position];
@@ -82,8 +84,8 @@ TEST(FormatRegistry, ReadingEntriesFitTheHeaderBuffer) {
             EXPECT_FALSE(e.readHeader(t.system()));
         }
     }
-    EXPECT_EQ(formatEntry(14).tag, "   ");
-    EXPECT_EQ(formatEntry(kScreenDumpEntry).tag, "BAS");
+    EXPECT_EQ(formatEntry(FormatId::Ascii).tag, "   ");
+    EXPECT_EQ(formatEntry(FormatId::ScreenDump).tag, "BAS");
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ std::string pbmOfPicture() {
 }
 
 FormatEntry gem() {
-    return test::entryWith(19, gemReadHeader, gemWriteHeader, nullptr, gemWriteBody);
+    return test::entryWith(FormatId::GemImage, gemReadHeader, gemWriteHeader, nullptr,
+                           gemWriteBody);
 }
 
 bool pageWhite(CodecBench& bench, int x, int y) {

@@ -60,7 +60,7 @@ std::vector<Colour> imageColourTable(const Bytes& gif) {
 
 const FormatEntry& gifReader() {
     static const FormatEntry entry =
-        test::entryWith(31, gifReadHeader, nullptr, gifReadBody, nullptr);
+        test::entryWith(FormatId::Gif, gifReadHeader, nullptr, gifReadBody, nullptr);
     return entry;
 }
 

@@ -37,11 +37,12 @@ std::string pbmOfPicture() {
 }
 
 FormatEntry macRead() {
-    return test::entryWith(11, macPaintReadHeader, macBinaryWriteHeader, nullptr,
+    return test::entryWith(FormatId::MacPaint, macPaintReadHeader, macBinaryWriteHeader, nullptr,
                            macBinaryWriteBody);
 }
 FormatEntry macNoHead() {
-    return test::entryWith(36, nullptr, macPaintWriteHeader, nullptr, macPaintWriteBody);
+    return test::entryWith(FormatId::MacPaintNoHeader, nullptr, macPaintWriteHeader, nullptr,
+                           macPaintWriteBody);
 }
 
 bool pageWhite(CodecBench& bench, int x, int y) {

@@ -65,8 +65,8 @@ Bytes inverted(Bytes row) {
 }
 
 const FormatEntry& tiffEntry() {
-    static const FormatEntry entry =
-        test::entryWith(17, tiffReadHeader, tiffWriteHeader, tiffReadBody, tiffWriteBody);
+    static const FormatEntry entry = test::entryWith(FormatId::Tiff, tiffReadHeader,
+                                                     tiffWriteHeader, tiffReadBody, tiffWriteBody);
     return entry;
 }
 
@@ -338,9 +338,10 @@ TEST_F(TiffPeer, FilesWeWriteShowThePageInEveryPeer) {
         const char* what;
         FormatEntry entry;
     };
-    for (const Writer& w : {Writer{"TIFF UNCOMP", tiffEntry()},
-                            Writer{"TIFF PACK", test::entryWith(38, nullptr, tiffPackWriteHeader,
-                                                                nullptr, tiffPackWriteBody)}}) {
+    for (const Writer& w :
+         {Writer{"TIFF UNCOMP", tiffEntry()},
+          Writer{"TIFF PACK", test::entryWith(FormatId::TiffPackBits, nullptr, tiffPackWriteHeader,
+                                              nullptr, tiffPackWriteBody)}}) {
         SCOPED_TRACE(w.what);
         std::filesystem::remove(path("OURS.TIF"));
         ASSERT_TRUE(test::saveRange(bench, w.entry, "OURS.TIF", range));

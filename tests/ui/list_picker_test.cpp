@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "alter/alteration_list.h"
 #include "core/system.h"
+#include "draw/fill_patterns.h"
+#include "shell/display_commands.h"
 #include "support/screen_script.h"
 
 namespace talven {
@@ -14,6 +17,19 @@ namespace {
 using namespace test::bios;
 using test::boxLine;
 using test::padded;
+
+// The lists the system shows, each from its owner.
+const PickList& listOf(ListKind kind) {
+    switch (kind) {
+        case ListKind::Video:
+            return videoList();
+        case ListKind::FillPattern:
+            return fillPatternList();
+        case ListKind::ImageAlteration:
+            break;
+    }
+    return alterationList();
+}
 
 // A picker on a VGA screen or a CGA one, its texts recorded and its input scripted.
 struct PickerBench : test::ScreenScript {
@@ -28,7 +44,7 @@ TEST(ListPicker, DrawsHeaderGridDescriptionAndHighlightInTheMenuFont) {
         PickerBench bench(mode);
         const int lh = bench.lineHeight;
         bench.keys({kEsc});
-        EXPECT_EQ(pickEntry(bench.system(), ListKind::Video), std::nullopt);
+        EXPECT_EQ(pickEntry(bench.system(), listOf(ListKind::Video)), std::nullopt);
         EXPECT_EQ(bench.system().fonts.currentFont, mode <= 6 ? 1 : 0);
 
         std::string row0(56, ' ');
@@ -72,7 +88,8 @@ TEST(ListPicker, TitlesOfTheThreeLists) {
     for (auto [kind, title] : cases) {
         PickerBench bench;
         bench.keys({kEsc});
-        pickEntry(bench.system(), kind);
+        pickEntry(bench.system(), listOf(kind));
+        EXPECT_EQ(bench.system().picker.listKind, kind);
         ASSERT_GT(bench.trace.size(), 1u);
         EXPECT_EQ(bench.trace[1].text, boxLine(title, 38));
     }
@@ -115,7 +132,7 @@ TEST(ListPicker, CursorKeysMoveWrapAndStayInsideTheList) {
         PickerBench bench;
         bench.keys(c.keys);
         bench.keys({kEnter});
-        EXPECT_EQ(pickEntry(bench.system(), c.kind), c.picked);
+        EXPECT_EQ(pickEntry(bench.system(), listOf(c.kind)), c.picked);
         EXPECT_EQ(bench.system().picker.lastPick, c.picked);
         EXPECT_TRUE(bench.script.empty());
     }
@@ -159,7 +176,7 @@ TEST(ListPicker, LettersJumpToTheNextNameWithThatLetter) {
         PickerBench bench;
         bench.keys(c.keys);
         bench.keys({kEsc});
-        EXPECT_EQ(pickEntry(bench.system(), c.kind), std::nullopt);
+        EXPECT_EQ(pickEntry(bench.system(), listOf(c.kind)), std::nullopt);
         std::vector<std::string> shown = bench.descriptions();
         ASSERT_FALSE(shown.empty());
         shown.erase(shown.begin());
@@ -172,20 +189,20 @@ TEST(ListPicker, LastPickIsSharedByTheListsAndBroughtIntoEach) {
     System& s = bench.system();
     // THIN, entry 30 of the image list.
     bench.keys({kEnd, kUp, kUp, kUp, kUp, kUp, kEnter});
-    EXPECT_EQ(pickEntry(s, ListKind::ImageAlteration), 30);
+    EXPECT_EQ(pickEntry(s, listOf(ListKind::ImageAlteration)), 30);
     // Esc leaves the remembered pick alone.
     bench.keys({kDown, kEsc});
-    EXPECT_EQ(pickEntry(s, ListKind::Video), std::nullopt);
+    EXPECT_EQ(pickEntry(s, listOf(ListKind::Video)), std::nullopt);
     EXPECT_EQ(s.picker.lastPick, 30);
     // The fill pattern list has 18 entries: the highlight starts on its last, WHITE.
     bench.trace.clear();
     bench.keys({kEnter});
-    EXPECT_EQ(pickEntry(s, ListKind::FillPattern), 17);
+    EXPECT_EQ(pickEntry(s, listOf(ListKind::FillPattern)), 17);
     ASSERT_FALSE(bench.descriptions().empty());
     EXPECT_EQ(bench.descriptions().front(), "Solid white");
     // And entry 17 of the video list is LOGIX.
     bench.keys({kEnter});
-    EXPECT_EQ(pickEntry(s, ListKind::Video), 17);
+    EXPECT_EQ(pickEntry(s, listOf(ListKind::Video)), 17);
 }
 
 TEST(ListPicker, SlowMouseMotionIsIgnoredAndEarlierMotionDiscarded) {
@@ -203,7 +220,7 @@ TEST(ListPicker, SlowMouseMotionIsIgnoredAndEarlierMotionDiscarded) {
     motion(0, 12);  // Down
     bench.script.push_back(
         [](platform::Machine& m) { m.mouse().press(platform::MouseButton::Left); });
-    EXPECT_EQ(pickEntry(s, ListKind::Video), 10);  // EV-673
+    EXPECT_EQ(pickEntry(s, listOf(ListKind::Video)), 10);  // EV-673
 
     // Both Shift keys held with a cursor key still move: only mouse motion is slow.
     bench.script.push_back([](platform::Machine& m) {
@@ -212,7 +229,7 @@ TEST(ListPicker, SlowMouseMotionIsIgnoredAndEarlierMotionDiscarded) {
     });
     bench.script.push_back(
         [](platform::Machine& m) { m.mouse().press(platform::MouseButton::Middle); });
-    EXPECT_EQ(pickEntry(s, ListKind::Video), std::nullopt);
+    EXPECT_EQ(pickEntry(s, listOf(ListKind::Video)), std::nullopt);
     const std::vector<std::string> shown = bench.descriptions();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "MCGA PS/2 monochrome 640*400 mode 11h");
@@ -222,7 +239,7 @@ TEST(ListPicker, ActionsDecideWhetherTheListComesBack) {
     PickerBench bench;
     std::vector<int> ran;
     bench.keys({kDown, kEnter, kDown, kEnter});
-    pickFromList(bench.system(), ListKind::FillPattern, [&](System& s, int entry) {
+    pickFromList(bench.system(), listOf(ListKind::FillPattern), [&](System& s, int entry) {
         ran.push_back(entry);
         EXPECT_EQ(s.picker.lastPick, entry);
         return ran.size() == 1 ? AfterPick::ShowAgain : AfterPick::Leave;
@@ -236,7 +253,7 @@ TEST(ListPicker, ActionsDecideWhetherTheListComesBack) {
     // Esc in the list runs nothing.
     ran.clear();
     bench.keys({kEsc});
-    pickFromList(bench.system(), ListKind::FillPattern, [&](System&, int entry) {
+    pickFromList(bench.system(), listOf(ListKind::FillPattern), [&](System&, int entry) {
         ran.push_back(entry);
         return AfterPick::Leave;
     });

@@ -338,26 +338,6 @@ TEST(OptionCommands, AnEmptyFontSlotGivesThreeBlopsAndChangesNothing) {
     EXPECT_TRUE(screen.shows(valueField("Font set to font #3")));
 }
 
-TEST(OptionCommands, FillPatternsConfirmWithTheirColourTexts) {
-    Screen screen;
-    const std::vector<std::pair<int, std::string_view>> cases = {
-        {0, "Color set to White Dots"},
-        {3, "Color set to Horizontal Line"},  // 29 characters, cut to 28
-        {11, "Color set to Happy Faces"},
-        {17, "Color set to Experimental"},
-    };
-    for (const auto& [pattern, text] : cases) {
-        SCOPED_TRACE(pattern);
-        screen.trace.clear();
-        ASSERT_TRUE(screen.t.machine().keyboard().push(0x1C0D));
-        EXPECT_THROW(selectFillPattern(screen.system(), static_cast<std::uint8_t>(pattern)),
-                     EndCommand);
-        EXPECT_EQ(screen.system().options.fillPattern, pattern);
-        EXPECT_TRUE(screen.shows(valueField(text)));
-        EXPECT_TRUE(screen.shows(titleField("   Color or fill pattern")));
-    }
-}
-
 TEST(OptionCommands, ValuesFromElsewhereGiveAnEmptyValueAndNeverReadOutsideATable) {
     Screen screen;
     ASSERT_TRUE(screen.t.machine().keyboard().push(0x1C0D));

@@ -19,6 +19,8 @@ using WriteBodyHandler = bool (*)(System&);
 // Whether a format can be read: by its codec, not at all (the shared handler that refuses
 // every file), or not offered for reading.
 enum class ReaderKind : std::uint8_t { None, NotSupported, Codec };
+// Whether a format can be written: by its codec, or not offered for writing.
+enum class WriterKind : std::uint8_t { None, Codec };
 // What a writer fills in before writing: nothing, a header image of a fixed length, or a
 // self-displaying viewer program.
 enum class TemplateKind : std::uint8_t { None, Bytes, Viewer };
@@ -26,7 +28,7 @@ enum class TemplateKind : std::uint8_t { None, Bytes, Viewer };
 struct FormatEntry {
     std::string_view tag;  // default extension and directory-list pattern
     ReaderKind reader = ReaderKind::None;
-    bool writer = false;
+    WriterKind writer = WriterKind::None;
     std::uint16_t headerSize = 0;  // bytes read into headerBuffer before readHeader
     TemplateKind templateKind = TemplateKind::None;
     std::uint16_t templateBytes = 0;
