@@ -14,6 +14,7 @@
 #include "display/text_state.h"
 #include "draw/pointer_state.h"
 #include "files/browser_state.h"
+#include "output/print_state.h"
 #include "platform/machine.h"
 #include "ui/key_state.h"
 #include "ui/option_state.h"
@@ -40,6 +41,7 @@ struct System {
     OptionState options;
     PickerState picker;
     CodecState codec;
+    PrintState print;
 };
 
 }  // namespace talven
