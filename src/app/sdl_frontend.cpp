@@ -119,6 +119,7 @@ public:
     void run();
 
 private:
+    void openAudio();
     void handle(const SDL_Event& event);
     void keyDown(const SDL_KeyboardEvent& key);
     void keyUp(const SDL_KeyboardEvent& key);
@@ -184,12 +185,7 @@ bool FrontEnd::open(std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    // Without audio the system runs silently.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        audio_ = std::make_unique<SpeakerAudio>(machine_.speaker());
-        std::string audioError;
-        if (!audio_->open(audioError)) audio_.reset();
-    }
+    openAudio();
 
     int width = kBaseWidth;
     int height = kBaseHeight;
@@ -222,6 +218,21 @@ bool FrontEnd::open(std::string& error) {
         frameLog_.reset(std::fopen(logName, "w"));
     }
     return true;
+}
+
+void FrontEnd::openAudio() {
+    // Without a sound output the system runs silently; the tones it plays are lost.
+    std::string error;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+    } else {
+        audio_ = std::make_unique<SpeakerAudio>(machine_.speaker());
+        if (!audio_->open(error)) {
+            audio_.reset();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (!error.empty()) std::fprintf(stderr, "talven: no sound (%s)\n", error.c_str());
 }
 
 void FrontEnd::run() {

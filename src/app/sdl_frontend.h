@@ -10,7 +10,8 @@ namespace talven::app {
 bool displayAvailable();
 
 // Opens the window, starts the engine and runs until the system ends; returns the program's
-// exit code (1 without starting the system when no window can be opened).
+// exit code (1 without starting the system when no window can be opened). Without a sound
+// output the system runs silently, and one line on standard error says so.
 int runSdlFrontEnd(Engine& engine);
 
 }  // namespace talven::app

@@ -1,6 +1,7 @@
 // The talven program in a real window on an X server of its own (Xvfb): it shows the menu, takes
 // keys and the mouse from the X server (xdotool plays them) and leaves through the system's own
-// exit path, on Alt-Q and on a request to quit.
+// exit path, on Alt-Q and on a request to quit. A machine without a sound output runs silently
+// with one line of explanation.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -265,6 +266,7 @@ protected:
         environment["ASAN_OPTIONS"] =
             (asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string()) +
             "detect_leaks=0";
+        for (const auto& [name, value] : talvenVariables_) environment[name] = value;
         return environment;
     }
 
@@ -351,6 +353,8 @@ protected:
 
     static constexpr const char* kImport = "/usr/bin/import";
     fs::path dir_;
+    // Set for talven alone, over the X environment.
+    std::map<std::string, std::string> talvenVariables_;
     std::string display_;
     std::unique_ptr<Child> xvfb_;
     std::unique_ptr<Child> talven_;
@@ -396,6 +400,45 @@ TEST_F(SdlWindow, ATerminationRequestLeavesThroughTheExitPath) {
     // SDL turns SIGTERM into the quit event the window's close button gives.
     talven_->signal(SIGTERM);
     ASSERT_NO_FATAL_FAILURE(expectFarewell());
+}
+
+TEST_F(SdlWindow, WithoutASoundOutputRunsSilentlyWithOneLineOnStandardError) {
+    // ALSA with a configuration of its own: nothing (a machine without a sound card lists no
+    // device), and a device that is listed but cannot be opened. alsa-lib reports either on
+    // standard error (eight lines on a machine without a sound card); talven's line is all that
+    // may show.
+    struct Case {
+        const char* what;
+        const char* configuration;
+    };
+    const Case cases[] = {
+        {"no device", ""},
+        {"a device that does not open",
+         "defaults.namehint.showall on\n"
+         "defaults.namehint.basic on\n"
+         "pcm.!default {\n"
+         "    type plug\n"
+         "    slave.pcm \"nowhere\"\n"
+         "    hint { show on description \"A sound card that is not there\" }\n"
+         "}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path configuration = dir_ / "asound.conf";
+        std::ofstream(configuration) << c.configuration;
+        talvenVariables_ = {{"SDL_AUDIODRIVER", "alsa"},
+                            {"ALSA_CONFIG_PATH", configuration.string()}};
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
+        ASSERT_NO_FATAL_FAILURE(xdotool({"key", "alt+q"}));
+        ASSERT_NO_FATAL_FAILURE(expectFarewell());
+        const std::string errors = talvenErrors();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(errors.rfind("talven: no sound (", 0), 0u) << errors;
+        talven_.reset();
+        xvfb_.reset();
+        window_.clear();
+    }
 }
 
 }  // namespace
