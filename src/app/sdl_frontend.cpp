@@ -22,11 +22,10 @@ namespace talven::app {
 namespace {
 
 constexpr const char* kWindowTitle = "TALVEN";
-// The window starts at the largest whole multiple of the VGA screen that fits comfortably on
-// the desktop, so the usual mode is shown at an integer scale from the start.
-constexpr int kBaseWidth = 640;
-constexpr int kBaseHeight = 480;
-constexpr double kDesktopShare = 0.9;
+// What the window leaves of the desktop's usable area for a window manager's frame and title
+// bar, which SDL can tell only once the window is shown.
+constexpr int kFrameRoomWidth = 32;
+constexpr int kFrameRoomHeight = 64;
 // How long the loop waits at most for host events before looking at the screen again, and
 // how often at most a changed screen is taken and uploaded (a frame).
 constexpr int kEventWaitMs = 10;
@@ -110,6 +109,17 @@ private:
     double restY_ = 0.0;
 };
 
+// The desktop's area that a window may take on `display`, less the room for its frame.
+WindowSize roomOn(int display) {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 &&
+        SDL_GetDisplayBounds(display, &area) != 0) {
+        // Nothing known of the desktop: room for the VGA screen at its own size.
+        area = {0, 0, 640 + kFrameRoomWidth, 480 + kFrameRoomHeight};
+    }
+    return {std::max(area.w - kFrameRoomWidth, 1), std::max(area.h - kFrameRoomHeight, 1)};
+}
+
 class FrontEnd {
 public:
     explicit FrontEnd(Engine& engine) : engine_(engine), machine_(engine.machine()) {}
@@ -119,7 +129,19 @@ public:
     void run();
 
 private:
+    // What the window's size follows: the picture's pels and the monitor's shape.
+    struct ModeShape {
+        int width = 0;
+        int height = 0;
+        double aspect = 0.0;
+
+        bool operator==(const ModeShape&) const = default;
+    };
+
     void openAudio();
+    WindowSize sizeForMode(const ModeShape& mode, int display) const;
+    void showWindow(const ModeShape& mode);
+    void followMode(const ModeShape& mode);
     void handle(const SDL_Event& event);
     void keyDown(const SDL_KeyboardEvent& key);
     void keyUp(const SDL_KeyboardEvent& key);
@@ -155,6 +177,9 @@ private:
     int buttonsHeld_ = 0;
     bool closePending_ = false;
     bool dirty_ = true;
+    bool shown_ = false;
+    ModeShape sizedFor_;  // the mode the window's size was last chosen for
+    WindowSize given_;    // the size the front-end last gave the window
 };
 
 // Without a session bus libdbus, which SDL uses for the screensaver and input methods, forks a
@@ -187,19 +212,11 @@ bool FrontEnd::open(std::string& error) {
     }
     openAudio();
 
-    int width = kBaseWidth;
-    int height = kBaseHeight;
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-        for (int k = 2; k * kBaseWidth <= desktop.w * kDesktopShare &&
-                        k * kBaseHeight <= desktop.h * kDesktopShare;
-             ++k) {
-            width = k * kBaseWidth;
-            height = k * kBaseHeight;
-        }
-    }
+    // The window stays hidden until the first frame gives it the mode's size (showWindow).
+    const WindowSize size = sizeForMode({640, 480, 4.0 / 3.0}, 0);
     window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, SDL_WINDOW_RESIZABLE));
+                                   size.width, size.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!window_) {
         error = SDL_GetError();
         return false;
@@ -233,6 +250,54 @@ void FrontEnd::openAudio() {
         }
     }
     if (!error.empty()) std::fprintf(stderr, "talven: no sound (%s)\n", error.c_str());
+}
+
+WindowSize FrontEnd::sizeForMode(const ModeShape& mode, int display) const {
+    const WindowSize room = roomOn(display < 0 ? 0 : display);
+    return windowSizeFor(mode.width, mode.height, mode.aspect, room.width, room.height);
+}
+
+void FrontEnd::showWindow(const ModeShape& mode) {
+    sizedFor_ = mode;
+    given_ = sizeForMode(mode, SDL_GetWindowDisplayIndex(window_.get()));
+    SDL_SetWindowSize(window_.get(), given_.width, given_.height);
+    SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_ShowWindow(window_.get());
+    shown_ = true;
+}
+
+// A new mode resizes the window to the mode's own size as long as the window has the size the
+// front-end gave it; a size of the user's (or a maximised window) stays, and the picture is
+// fitted into it, as it is in full screen. A window that grows or shrinks keeps its centre,
+// within the desktop.
+void FrontEnd::followMode(const ModeShape& mode) {
+    sizedFor_ = mode;
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
+    const WindowSize wanted = sizeForMode(mode, display);
+    WindowSize now;
+    SDL_GetWindowSize(window_.get(), &now.width, &now.height);
+    constexpr Uint32 kNotItsOwnSize = SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN;
+    if ((SDL_GetWindowFlags(window_.get()) & kNotItsOwnSize) != 0 || now != given_) return;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    x += (now.width - wanted.width) / 2;
+    y += (now.height - wanted.height) / 2;
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) == 0) {
+        int top = 0;
+        int left = 0;
+        if (SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) != 0) {
+            top = 0;
+            left = 0;
+        }
+        x = std::max(std::min(x, area.x + area.w - wanted.width), area.x + left);
+        y = std::max(std::min(y, area.y + area.h - wanted.height), area.y + top);
+    }
+    SDL_SetWindowSize(window_.get(), wanted.width, wanted.height);
+    SDL_SetWindowPosition(window_.get(), x, y);
+    given_ = wanted;
+    dirty_ = true;
 }
 
 void FrontEnd::run() {
@@ -412,6 +477,12 @@ void FrontEnd::takeFrame() {
         texture_.reset();
         return;
     }
+    const ModeShape mode{frame_.width, frame_.height, frame_.displayAspect};
+    if (!shown_) {
+        showWindow(mode);
+    } else if (mode != sizedFor_) {
+        followMode(mode);
+    }
     int textureWidth = 0;
     int textureHeight = 0;
     if (texture_) SDL_QueryTexture(texture_.get(), nullptr, nullptr, &textureWidth, &textureHeight);
@@ -450,6 +521,25 @@ void FrontEnd::draw() {
 }
 
 }  // namespace
+
+WindowSize windowSizeFor(int frameWidth, int frameHeight, double displayAspect, int roomWidth,
+                         int roomHeight) {
+    if (frameWidth <= 0 || frameHeight <= 0 || roomWidth <= 0 || roomHeight <= 0) return {};
+    const double aspect =
+        displayAspect > 0.0 ? displayAspect : static_cast<double>(frameWidth) / frameHeight;
+    WindowSize best;
+    for (int scale = 1; scale * frameWidth <= roomWidth; ++scale) {
+        const int width = scale * frameWidth;
+        const auto height = static_cast<int>(std::lround(width / aspect));
+        if (height > roomHeight) break;
+        best = {width, height};
+    }
+    if (best.width == 0) {
+        const PictureRect fit = fitPicture(frameWidth, frameHeight, aspect, roomWidth, roomHeight);
+        best = {fit.width, fit.height};
+    }
+    return best;
+}
 
 bool displayAvailable() {
     return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY");
