@@ -17,6 +17,9 @@
 #include "app/speaker_audio.h"
 #include "ui/keys.h"
 
+// Last: with the X11 driver it brings Xlib's macros (None, True, Status...).
+#include <SDL_syswm.h>
+
 namespace talven::app {
 
 namespace {
@@ -120,6 +123,55 @@ WindowSize roomOn(int display) {
     return {std::max(area.w - kFrameRoomWidth, 1), std::max(area.h - kFrameRoomHeight, 1)};
 }
 
+// Whether a window manager runs on the X server. Full screen on X is a request to the window
+// manager (_NET_WM_STATE_FULLSCREEN); on a bare X server (Xvfb alone, say) nobody resizes the
+// window, while SDL takes it for as large as the desktop and draws the picture for that size,
+// so the top of it falls outside the window. A window manager that follows the Extended Window
+// Manager Hints names its check window on the root window (_NET_SUPPORTING_WM_CHECK). True
+// wherever the question does not arise or cannot be answered: the system's full screen is
+// tried there.
+bool windowManagerRuns(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    // The Xlib SDL has loaded already; the program itself does not link it.
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (xlib == nullptr) return true;
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                      unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    const auto internAtom = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+    const auto getWindowProperty =
+        reinterpret_cast<GetWindowProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+    const auto xFree = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+    bool runs = true;
+    if (internAtom != nullptr && getWindowProperty != nullptr && xFree != nullptr) {
+        Display* display = info.info.x11.display;
+        // Only an atom somebody has made can name a property.
+        const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        runs = check != 0 &&
+               getWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                 &type, &format, &items, &left, &data) == Success &&
+               type == XA_WINDOW && format == 32 && items == 1 && data != nullptr &&
+               *reinterpret_cast<const Window*>(data) != 0;
+        if (data != nullptr) xFree(data);
+    }
+    SDL_UnloadObject(xlib);
+    return runs;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
 class FrontEnd {
 public:
     explicit FrontEnd(Engine& engine) : engine_(engine), machine_(engine.machine()) {}
@@ -137,6 +189,9 @@ private:
 
         bool operator==(const ModeShape&) const = default;
     };
+    // Full screen is the system's own where a window manager gives it; on a bare X server the
+    // window covers the desktop itself.
+    enum class Screen : std::uint8_t { Window, FullScreen, CoveringDesktop };
 
     void openAudio();
     WindowSize sizeForMode(const ModeShape& mode, int display) const;
@@ -148,6 +203,7 @@ private:
     void mouseMotion(const SDL_MouseMotionEvent& motion);
     void mouseButton(const SDL_MouseButtonEvent& button);
     void toggleFullScreen();
+    void leaveFullScreen();
     void takeFrame();
     void draw();
     // The keypad key held down, repeated by the front-end itself.
@@ -180,6 +236,11 @@ private:
     bool shown_ = false;
     ModeShape sizedFor_;  // the mode the window's size was last chosen for
     WindowSize given_;    // the size the front-end last gave the window
+    Screen screen_ = Screen::Window;
+    SDL_Rect windowed_{};  // the window's place before full screen, to go back to
+    // The window had a size of the user's (or was maximised) before full screen.
+    bool windowedByUser_ = false;
+    bool windowedMaximised_ = false;
 };
 
 // Without a session bus libdbus, which SDL uses for the screensaver and input methods, forks a
@@ -268,16 +329,24 @@ void FrontEnd::showWindow(const ModeShape& mode) {
 
 // A new mode resizes the window to the mode's own size as long as the window has the size the
 // front-end gave it; a size of the user's (or a maximised window) stays, and the picture is
-// fitted into it, as it is in full screen. A window that grows or shrinks keeps its centre,
-// within the desktop.
+// fitted into it. In full screen the window stays so, and the size it goes back to follows the
+// same rule. A window that grows or shrinks keeps its centre, within the desktop.
 void FrontEnd::followMode(const ModeShape& mode) {
     sizedFor_ = mode;
     const int display = SDL_GetWindowDisplayIndex(window_.get());
     const WindowSize wanted = sizeForMode(mode, display);
+    if (screen_ != Screen::Window) {
+        if (windowedByUser_) return;
+        windowed_.x += (windowed_.w - wanted.width) / 2;
+        windowed_.y += (windowed_.h - wanted.height) / 2;
+        windowed_.w = wanted.width;
+        windowed_.h = wanted.height;
+        given_ = wanted;
+        return;
+    }
     WindowSize now;
     SDL_GetWindowSize(window_.get(), &now.width, &now.height);
-    constexpr Uint32 kNotItsOwnSize = SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN;
-    if ((SDL_GetWindowFlags(window_.get()) & kNotItsOwnSize) != 0 || now != given_) return;
+    if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED) != 0 || now != given_) return;
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(window_.get(), &x, &y);
@@ -458,9 +527,44 @@ void FrontEnd::mouseButton(const SDL_MouseButtonEvent& button) {
 }
 
 void FrontEnd::toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     dirty_ = true;
+    if (screen_ != Screen::Window) {
+        leaveFullScreen();
+        return;
+    }
+    SDL_Window* window = window_.get();
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+    windowedMaximised_ = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+    windowedByUser_ = windowedMaximised_ || WindowSize{windowed_.w, windowed_.h} != given_;
+    if (windowManagerRuns(window)) {
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+            screen_ = Screen::FullScreen;
+        return;
+    }
+    SDL_Rect desktop{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &desktop) != 0) return;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, desktop.x, desktop.y);
+    SDL_SetWindowSize(window, desktop.w, desktop.h);
+    SDL_RaiseWindow(window);
+    screen_ = Screen::CoveringDesktop;
+}
+
+void FrontEnd::leaveFullScreen() {
+    SDL_Window* window = window_.get();
+    if (screen_ == Screen::FullScreen) {
+        SDL_SetWindowFullscreen(window, 0);
+    } else {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+    }
+    screen_ = Screen::Window;
+    // A window manager puts a maximised window back itself.
+    if (windowedMaximised_) return;
+    // SDL keeps the desktop's size for a window that no window manager gave back its own
+    // (it would draw for that size), so the window's size and place are set again.
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
 }
 
 void FrontEnd::takeFrame() {

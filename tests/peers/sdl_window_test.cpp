@@ -1,8 +1,8 @@
 // The talven program in a real window on an X server of its own (Xvfb, with no window manager):
 // it shows the menu, takes keys and the mouse from the X server (xdotool plays them) and leaves
 // through the system's own exit path, on Alt-Q and on a request to quit. The window's size
-// follows the mode and the desktop, and a machine without a sound output runs silently with one
-// line of explanation.
+// follows the mode and the desktop, F11 toggles full screen, and a machine without a sound
+// output runs silently with one line of explanation.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -574,6 +574,53 @@ TEST_F(SdlWindow, AModeChangeResizesTheWindowUnlessTheUserHasResizedIt) {
         return litCorner(shot, geometry_) == std::pair{50, 50};
     })) << "the 800 x 600 menu did not appear at twice its size";
     ASSERT_NO_FATAL_FAILURE(waitForGeometry({64, 48, 1700, 1300}));
+}
+
+TEST_F(SdlWindow, F11EntersAndLeavesFullScreenWithTheMenuInPlace) {
+    // On 1280 x 1024 the window is the 640 x 480 screen at its own size, centred; full screen
+    // shows it twice as large from 0, 32. Xvfb has no window manager to give full screen.
+    ASSERT_NO_FATAL_FAILURE(launch({}, 1280, 1024));
+    const Geometry windowed{320, 272, 640, 480};
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry(windowed));
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
+    // The menu line and the help line: the top 32 lines of the screen, as the window shows them.
+    constexpr int kRows = 32;
+    platform::RenderedFrame shot;
+    ASSERT_NO_FATAL_FAILURE(screenshot(shot));
+    std::vector<std::uint32_t> menu;
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < windowed.width; ++x)
+            menu.push_back(pelAt(shot, windowed.x + x, windowed.y + y));
+    }
+    const auto lit =
+        std::count_if(menu.begin(), menu.end(), [](std::uint32_t p) { return p != 0; });
+    ASSERT_GT(lit, 0);
+    // The menu's marker blinks: a twentieth of the lit pels may differ (a menu that is not
+    // there, or not at that place and scale, differs in nearly all of them).
+    auto menuAt = [&menu, lit](int left, int top, int scale) {
+        return [&menu, lit, left, top, scale](const platform::RenderedFrame& s) {
+            std::ptrdiff_t differing = 0;
+            for (int y = 0; y < kRows * scale; ++y) {
+                for (int x = 0; x < 640 * scale; ++x) {
+                    differing += pelAt(s, left + x, top + y) !=
+                                 menu[static_cast<std::size_t>(y / scale) * 640 + x / scale];
+                }
+            }
+            return differing * 20 <= lit * scale * scale;
+        };
+    };
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "F11"}));
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry({0, 0, 1280, 1024}));
+    EXPECT_TRUE(waitForScreen(menuAt(0, 32, 2))) << "full screen does not show the menu";
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "F11"}));
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry(windowed));
+    EXPECT_TRUE(waitForScreen(menuAt(windowed.x, windowed.y, 1)))
+        << "the window does not show the menu again";
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "alt+q"}));
+    ASSERT_NO_FATAL_FAILURE(expectFarewell());
 }
 
 }  // namespace
