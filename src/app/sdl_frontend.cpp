@@ -571,6 +571,9 @@ void FrontEnd::takeFrame() {
     // The generation first: a change made while rendering is picked up next time.
     shownGeneration_ = machine_.video().generation();
     frame_ = machine_.video().render();
+    // The window sounds the speaker from its present frequency; the record of tones that
+    // headless runs read would only grow for the whole session here.
+    machine_.speaker().takeEvents();
     logLine("frame", shownGeneration_);
     haveFrame_ = true;
     dirty_ = true;
