@@ -61,6 +61,15 @@ inline char processState(pid_t pid) {
     return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
 }
 
+// The name of the program a process runs (what it was started or last exec'd as), or "" when
+// it is not there.
+inline std::string processName(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 class StartedProgram {
 public:
     // Starts `argv` with the test's environment and `extra` after it; what it prints on

@@ -265,6 +265,10 @@ public:
         return out;
     }
     void continueInForeground() { ASSERT_EQ(::write(resume_, "f", 1), 1); }
+    // The job's process: tnems.
+    pid_t pid() const { return job_; }
+    // The process group in the terminal's foreground, as its master side sees it.
+    pid_t foreground() const { return ::tcgetpgrp(master_); }
 
 private:
     // The session leader, after fork: only calls that are safe there.
@@ -328,6 +332,20 @@ TEST(TnemsLifetime, AtATerminalTheCommandHasTheKeyboardAndStopsAndGoesOnWithTnem
     job.continueInForeground();
     job.type("hello\n");
     ASSERT_TRUE(job.shows("got hello")) << job.screen();
+    // The shell shows "got hello" a moment before its sleep runs. A Ctrl-C typed while it is
+    // still starting the sleep reaches the shell, which puts it off until its child has ended,
+    // and the child while it still runs the shell's code, which drops it: the shell waits the
+    // minute out. It does so at a terminal of its own as well; what this tries is tnems's part,
+    // so the keys wait until the sleep runs in the command's group and that group has the
+    // terminal.
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<pid_t> command = childrenOf(job.pid());
+        if (command.size() != 1 || job.foreground() != command[0]) return false;
+        const std::vector<pid_t> started = childrenOf(command[0]);
+        return started.size() == 1 && processName(started[0]) == "sleep" &&
+               ::getpgid(started[0]) == command[0];
+    })) << "the command's sleep never ran in the terminal's foreground\n"
+        << job.screen();
     // Ctrl-C ends it (and its sleep), and tnems after it.
     job.type("\x03");
     EXPECT_EQ(job.nextReport(), "E0") << job.screen();
