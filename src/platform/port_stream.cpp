@@ -265,6 +265,12 @@ StreamFault PortStream::drain() {
     return writeOut(true);
 }
 
+StreamFault PortStream::probe() {
+    const StreamFault known = knownFault();
+    if (known != StreamFault::None || target_.kind == PortTarget::Kind::Command) return known;
+    return open() ? StreamFault::None : StreamFault::Unavailable;
+}
+
 int PortStream::descriptor() {
     return open() ? fd_ : -1;
 }
