@@ -67,7 +67,9 @@ SerialPorts::Port* SerialPorts::port(std::uint16_t number) {
 
 std::uint16_t SerialPorts::initialise(std::uint16_t number, std::uint8_t parameters) {
     Port* p = port(number);
-    if (p == nullptr || !p->stream) return lineAndModem(line_status::kTimeOut, 0);
+    if (p == nullptr) return lineAndModem(line_status::kTimeOut, 0);
+    p->parameters = parameters;
+    if (!p->stream) return lineAndModem(line_status::kTimeOut, 0);
     if (p->stream->drain() != StreamFault::None) return lineAndModem(line_status::kTimeOut, 0);
     const int fd = p->stream->descriptor();
     if (fd < 0 || !setLine(fd, parameters)) return lineAndModem(line_status::kTimeOut, 0);
@@ -104,6 +106,10 @@ void SerialPorts::close() {
 
 std::uint64_t SerialPorts::characterCalls(std::uint16_t number) const {
     return number < ports_.size() ? ports_[number].calls : 0;
+}
+
+std::optional<std::uint8_t> SerialPorts::lastParameters(std::uint16_t number) const {
+    return number < ports_.size() ? ports_[number].parameters : std::nullopt;
 }
 
 }  // namespace talven::platform

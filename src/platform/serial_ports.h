@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/port_stream.h"
 #include "platform/printer_ports.h"
@@ -56,13 +57,15 @@ public:
     void pause();
     void close();
 
-    // For tests: function 1 calls made on a port.
+    // For tests: function 1 calls made on a port, and the byte of its last function 0 call.
     std::uint64_t characterCalls(std::uint16_t port) const;
+    std::optional<std::uint8_t> lastParameters(std::uint16_t port) const;
 
 private:
     struct Port {
         std::unique_ptr<PortStream> stream;
         std::uint64_t calls = 0;
+        std::optional<std::uint8_t> parameters;
     };
     Port* port(std::uint16_t number);
 

@@ -5,65 +5,18 @@
 
 #include "platform/serial_ports.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 
+#include "support/pseudo_terminal.h"
+
 namespace talven::platform {
 namespace {
 
-// A pseudo-terminal pair: the port writes to the slave, the test reads the master.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        std::array<char, 128> name{};
-        if (::openpty(&master_, &slave_, name.data(), nullptr, nullptr) != 0) {
-            throw std::runtime_error("openpty failed");
-        }
-        slaveName_ = name.data();
-        termios raw{};
-        ::tcgetattr(slave_, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave_, TCSANOW, &raw);
-    }
-    ~PseudoTerminal() {
-        ::close(master_);
-        ::close(slave_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    const std::string& slaveName() const { return slaveName_; }
-    termios line() const {
-        termios t{};
-        ::tcgetattr(slave_, &t);
-        return t;
-    }
-    // Reads until `count` bytes came or ten seconds passed.
-    std::string receive(std::size_t count) const {
-        std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 100) <= 0) continue;
-            std::array<char, 4096> buffer{};
-            const ssize_t n = ::read(master_, buffer.data(), buffer.size());
-            if (n > 0) got.append(buffer.data(), static_cast<std::size_t>(n));
-        }
-        return got;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slaveName_;
-};
+using test::PseudoTerminal;
 
 PortConfig com(std::size_t index, const std::string& device) {
     PortConfig config;
