@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/dos_test_support.h"
 
@@ -103,6 +104,23 @@ TEST(PrinterPorts, FaultsBecomeTheStatusOfAPrinterThatIsOffOrOutOfPaper) {
     }
     PrinterPorts none(PortConfig{});
     EXPECT_EQ(none.printCharacter(7, 'x'), status::kSwitchedOff);  // no such port
+}
+
+TEST(PrinterPorts, BytesAPauseCannotWriteAreReportedOnceAndRefuseTheNextCall) {
+    std::vector<std::string> reports;
+    PortConfig config = lpt1(Kind::Path, "/dev/full");
+    config.report = [&](std::string_view line) { reports.emplace_back(line); };
+    PrinterPorts ports(config);
+    for (const char b : std::string("ten bytes!")) {
+        ASSERT_EQ(ports.printCharacter(0, static_cast<std::uint8_t>(b)), status::kReady);
+    }
+    ports.pause();
+    ports.pause();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("LPT1 (/dev/full): 10 bytes wait"), std::string::npos) << reports[0];
+    EXPECT_EQ(ports.printCharacter(0, 'x'), status::kPaperOut);  // tried again, refused
+    ports.close();
+    EXPECT_EQ(reports.size(), 2u);  // and at the end they are still not written
 }
 
 TEST(PrinterPorts, ACommandThatEndsEarlyIsAPrinterSwitchedOffUntilTheJobEnds) {
