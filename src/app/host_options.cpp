@@ -87,6 +87,43 @@ std::string applyMaxKeys(HostOptions& o, const std::string& value) {
     return {};
 }
 
+// --lpt N=TARGET and --com N=DEVICE: N is 1, 2 or 3; a printer target is a path or |command, a
+// serial one a device path. An empty target takes the mapping away again.
+std::string applyPort(HostOptions& o, const std::string& spec, bool serial) {
+    const char* option = serial ? "--com" : "--lpt";
+    if (spec.size() < 2 || spec[1] != '=' || spec[0] < '1' || spec[0] > '3') {
+        return std::string(option) +
+               (serial ? " wants N=DEVICE with N 1 to 3, as in 1=/dev/ttyUSB0"
+                       : " wants N=TARGET with N 1 to 3, as in 1=/dev/usb/lp0, "
+                         "1=out.prn or '1=|lp -o raw'") +
+               ", not '" + spec + "'";
+    }
+    auto& ports = serial ? o.machine.ports.com : o.machine.ports.lpt;
+    auto& port = ports[static_cast<std::size_t>(spec[0] - '1')];
+    const std::string target = spec.substr(2);
+    if (target.empty()) {
+        port.reset();
+        return {};
+    }
+    platform::PortTarget parsed;
+    if (!platform::PortTarget::parse(target, parsed)) {
+        return std::string(option) + ": '" + target + "' names no target";
+    }
+    if (serial && parsed.kind == platform::PortTarget::Kind::Command) {
+        return "--com wants a serial device (a termios device such as /dev/ttyUSB0), not a command";
+    }
+    port = parsed;
+    return {};
+}
+
+std::string applyLpt(HostOptions& o, const std::string& spec) {
+    return applyPort(o, spec, false);
+}
+
+std::string applyCom(HostOptions& o, const std::string& spec) {
+    return applyPort(o, spec, true);
+}
+
 std::string applyConventional(HostOptions& o, const std::string& value) {
     std::uint32_t kb = 0;
     if (!parseNumber(value, kb) || kb > kMaxConventionalKB)
@@ -130,10 +167,18 @@ std::string usageText() {
            "                      escapes; line breaks in the file are left out)\n"
            "  --max-keys N        leave after N keystrokes of the command line and --keys\n"
            "                      (headless default 1000000; 0: no bound)\n"
+           "  --lpt N=TARGET      printer port LPTN (N 1-3): a file (appended to), a device such\n"
+           "                      as /dev/usb/lp0, or |COMMAND, run by /bin/sh with the bytes on\n"
+           "                      its standard input (closed each time the program waits for a\n"
+           "                      key, so '|lp -o raw' prints each command's output as a job);\n"
+           "                      an unmapped port is a printer that is switched off\n"
+           "  --com N=DEVICE      serial port COMN (N 1-3) on a termios device (/dev/ttyUSB0);\n"
+           "                      COM INIT sets its speed, parity, data and stop bits\n"
            "  --help, --version\n"
            "\n"
            "environment: TALVEN_DRIVES (L=DIR;L=DIR...), TALVEN_ADAPTER, TALVEN_EMS,\n"
-           "TALVEN_CONVENTIONAL; options given on the command line take precedence.\n"
+           "TALVEN_CONVENTIONAL, TALVEN_LPT1..TALVEN_LPT3 (TARGET), TALVEN_COM1..TALVEN_COM3\n"
+           "(DEVICE); options given on the command line take precedence.\n"
            "Under tnems, TALVEN_EMS_DRIVER names its EMS driver, which replaces the built-in one.\n"
            "TALVEN_FRAME_LOG=FILE makes the window log each frame and key (ms) to FILE.\n"
            "In the window, F11 toggles full screen and Ctrl-Pause is Ctrl-Break.\n";
@@ -168,6 +213,24 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
         if (auto v = environment(s.name)) {
             if (r.error = s.apply(o, *v); !r.error.empty()) {
                 r.error = std::string(s.name) + ": " + r.error;
+                return r;
+            }
+        }
+    }
+
+    struct PortVariable {
+        const char* name;
+        char port;
+        bool serial;
+    };
+    for (const PortVariable& p :
+         {PortVariable{"TALVEN_LPT1", '1', false}, PortVariable{"TALVEN_LPT2", '2', false},
+          PortVariable{"TALVEN_LPT3", '3', false}, PortVariable{"TALVEN_COM1", '1', true},
+          PortVariable{"TALVEN_COM2", '2', true}, PortVariable{"TALVEN_COM3", '3', true}}) {
+        if (auto v = environment(p.name)) {
+            if (r.error = applyPort(o, std::string(1, p.port) + "=" + *v, p.serial);
+                !r.error.empty()) {
+                r.error = std::string(p.name) + ": " + r.error;
                 return r;
             }
         }
@@ -222,6 +285,12 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
         } else if (a == "--keys") {
             if (!value(a, v)) return r;
             err = applyKeys(o, v);
+        } else if (a == "--lpt") {
+            if (!value(a, v)) return r;
+            err = applyLpt(o, v);
+        } else if (a == "--com") {
+            if (!value(a, v)) return r;
+            err = applyCom(o, v);
         } else if (a == "--max-keys") {
             if (!value(a, v)) return r;
             err = applyMaxKeys(o, v);

@@ -229,7 +229,10 @@ void PortStream::pause() {
         // The command that ended is done with once the system has been told, by a failed call.
         if (faultSeen_) ended_ = false;
         faultSeen_ = false;
-        if (!ended_) lastFault_ = StreamFault::None;
+        if (!ended_) {
+            lastFault_ = StreamFault::None;
+            reported_ = false;
+        }
         awaitFinished(std::chrono::milliseconds{0});
         return;
     }
@@ -241,9 +244,12 @@ void PortStream::pause() {
         if (fault != StreamFault::None) {
             lastFault_ = fault;
             if (!reported_) {
-                report(std::to_string(waiting) +
-                       " bytes wait: the printer did not take them (the next print call tries "
-                       "again)");
+                report(ended_ ? "the command ended before it read the last " +
+                                    std::to_string(waiting) +
+                                    " bytes; the next print command is refused"
+                              : std::to_string(waiting) +
+                                    " bytes wait: the printer did not take them (the next "
+                                    "print command tries again)");
                 reported_ = true;
             }
             return;
@@ -263,6 +269,12 @@ StreamFault PortStream::drain() {
     if (end_ == begin_) return StreamFault::None;
     if (fd_ < 0) return StreamFault::Unavailable;
     return writeOut(true);
+}
+
+StreamFault PortStream::probe() {
+    const StreamFault known = knownFault();
+    if (known != StreamFault::None || target_.kind == PortTarget::Kind::Command) return known;
+    return open() ? StreamFault::None : StreamFault::Unavailable;
 }
 
 int PortStream::descriptor() {

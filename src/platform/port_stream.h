@@ -84,6 +84,8 @@ public:
     // The fault the next call meets first, as far as is known without trying: None, or the
     // fault that an earlier call or the last pause met.
     StreamFault knownFault() const { return ended_ ? StreamFault::Unavailable : lastFault_; }
+    // The same, and for a path, whether it can be opened (a command is not started for it).
+    StreamFault probe();
 
     // For tests and diagnostics: host write calls made, bytes still buffered.
     std::uint64_t hostWrites() const { return hostWrites_; }

@@ -55,7 +55,7 @@ std::uint8_t PrinterPorts::initialise(std::uint16_t number) {
 std::uint8_t PrinterPorts::status(std::uint16_t number) {
     Port* p = port(number);
     if (p == nullptr || !p->stream) return printer_status::kSwitchedOff;
-    return printerStatus(p->stream->knownFault());
+    return printerStatus(p->stream->probe());
 }
 
 void PrinterPorts::pause() {

@@ -14,10 +14,20 @@ constexpr std::uint8_t kModemReady = 0xB0;
 constexpr std::array<speed_t, 8> kSpeeds = {B110, B150, B300, B600, B1200, B2400, B4800, B9600};
 constexpr std::array<tcflag_t, 4> kWordLengths = {CS5, CS6, CS7, CS8};
 
-// The termios line the initialisation byte of function 0 stands for.
 bool setLine(int fd, std::uint8_t parameters) {
     termios line{};
     if (::tcgetattr(fd, &line) != 0) return false;
+    line = serialLine(line, parameters);
+    return ::tcsetattr(fd, TCSANOW, &line) == 0;
+}
+
+std::uint16_t lineAndModem(std::uint8_t line, std::uint8_t modem) {
+    return static_cast<std::uint16_t>((line << 8) | modem);
+}
+
+}  // namespace
+
+termios serialLine(termios line, std::uint8_t parameters) {
     ::cfmakeraw(&line);
     line.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     line.c_cflag |= CLOCAL | CREAD | kWordLengths[parameters & 0x03];
@@ -35,14 +45,8 @@ bool setLine(int fd, std::uint8_t parameters) {
     const speed_t speed = kSpeeds[parameters >> 5];
     ::cfsetispeed(&line, speed);
     ::cfsetospeed(&line, speed);
-    return ::tcsetattr(fd, TCSANOW, &line) == 0;
+    return line;
 }
-
-std::uint16_t lineAndModem(std::uint8_t line, std::uint8_t modem) {
-    return static_cast<std::uint16_t>((line << 8) | modem);
-}
-
-}  // namespace
 
 SerialPorts::SerialPorts(const PortConfig& config) {
     for (std::size_t i = 0; i < ports_.size(); ++i) {
@@ -63,7 +67,9 @@ SerialPorts::Port* SerialPorts::port(std::uint16_t number) {
 
 std::uint16_t SerialPorts::initialise(std::uint16_t number, std::uint8_t parameters) {
     Port* p = port(number);
-    if (p == nullptr || !p->stream) return lineAndModem(line_status::kTimeOut, 0);
+    if (p == nullptr) return lineAndModem(line_status::kTimeOut, 0);
+    p->parameters = parameters;
+    if (!p->stream) return lineAndModem(line_status::kTimeOut, 0);
     if (p->stream->drain() != StreamFault::None) return lineAndModem(line_status::kTimeOut, 0);
     const int fd = p->stream->descriptor();
     if (fd < 0 || !setLine(fd, parameters)) return lineAndModem(line_status::kTimeOut, 0);
@@ -80,7 +86,7 @@ std::uint8_t SerialPorts::sendCharacter(std::uint16_t number, std::uint8_t chara
 
 std::uint16_t SerialPorts::status(std::uint16_t number) {
     Port* p = port(number);
-    if (p == nullptr || !p->stream || p->stream->knownFault() != StreamFault::None) {
+    if (p == nullptr || !p->stream || p->stream->probe() != StreamFault::None) {
         return lineAndModem(line_status::kTimeOut, 0);
     }
     return lineAndModem(line_status::kTransmitterEmpty, kModemReady);
@@ -100,6 +106,10 @@ void SerialPorts::close() {
 
 std::uint64_t SerialPorts::characterCalls(std::uint16_t number) const {
     return number < ports_.size() ? ports_[number].calls : 0;
+}
+
+std::optional<std::uint8_t> SerialPorts::lastParameters(std::uint16_t number) const {
+    return number < ports_.size() ? ports_[number].parameters : std::nullopt;
 }
 
 }  // namespace talven::platform

@@ -13,10 +13,13 @@
 // of one second, or cannot be opened at all (an unmapped port is such a port). Bytes are
 // buffered like the printer ports'; function 0 writes what is held before it changes the line.
 
+#include <termios.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/port_stream.h"
 #include "platform/printer_ports.h"
@@ -27,6 +30,12 @@ namespace line_status {
 inline constexpr std::uint8_t kTransmitterEmpty = 0x60;  // holding and shift registers empty
 inline constexpr std::uint8_t kTimeOut = 0x80;
 }  // namespace line_status
+
+// The line an initialisation byte stands for, made from the device's current one: raw, the
+// speed, parity, word length and stop bits of the byte, the modem lines ignored, no flow
+// control. (A pseudo-terminal keeps the speed and the stop bits it is given, but Linux makes
+// every pseudo-terminal line 8 bits without parity.)
+termios serialLine(termios current, std::uint8_t parameters);
 
 class SerialPorts {
 public:
@@ -48,13 +57,15 @@ public:
     void pause();
     void close();
 
-    // For tests: function 1 calls made on a port.
+    // For tests: function 1 calls made on a port, and the byte of its last function 0 call.
     std::uint64_t characterCalls(std::uint16_t port) const;
+    std::optional<std::uint8_t> lastParameters(std::uint16_t port) const;
 
 private:
     struct Port {
         std::unique_ptr<PortStream> stream;
         std::uint64_t calls = 0;
+        std::optional<std::uint8_t> parameters;
     };
     Port* port(std::uint16_t number);
 

@@ -21,9 +21,12 @@
 #include "draw/typing.h"
 #include "files/directory_list.h"
 #include "files/file_commands.h"
+#include "output/print_commands.h"
+#include "output/print_go.h"
 #include "shell/display_commands.h"
 #include "shell/memory_commands.h"
 #include "shell/pending_commands.h"
+#include "shell/print_menu.h"
 #include "ui/config_panel.h"
 #include "ui/help.h"
 #include "ui/keep_command.h"
@@ -233,9 +236,8 @@ constexpr MenuNode kParityIgnore = leaf("Set parity to IGNORE with 7 data bits a
 constexpr std::array<const MenuNode*, 3> kParityItems{&kParityNone, &kParityEven, &kParityIgnore};
 constexpr MenuNode kParity = menu("N,8,1   E,7,1   I,7,1", "Set printer Parity", kParityItems);
 
-// FIXME: the serial port initialisation.
 constexpr MenuNode kComInit =
-    leaf("Initialize printer port to correct Baud and Parity", commandNotBuiltYet);
+    leaf("Initialize printer port to correct Baud and Parity", comInitCommand);
 constexpr MenuNode kCom1 = leaf("All output will go to COM1:", bound<selectPrinterPort, 3>);
 constexpr MenuNode kCom2 = leaf("All output will go to COM2:", bound<selectPrinterPort, 4>);
 constexpr MenuNode kCom3 = leaf("All output will go to COM3:", bound<selectPrinterPort, 5>);
@@ -354,10 +356,28 @@ constexpr MenuNode kEnvirn =
     menu("CONFIG  SCREEN  MACROS  ERASE", "TALVEN Environment and optional features", kEnvirnItems);
 
 // ============================================================================== /PRINT
-// FIXME: the print commands (PRINTER, FILE, each opening the print submenu) and the
-// CAPCard commands.
-constexpr MenuNode kPrintPrinter = leaf("Print to a printer", commandNotBuiltYet);
-constexpr MenuNode kPrintFile = leaf("Print to a disk file", commandNotBuiltYet);
+// The submenu of PRINT PRINTER and PRINT FILE, run as a level of either leaf; its CONFIG is
+// ENVIRN CONFIG PRINTER.
+constexpr MenuNode kPrintRange = leaf("Specify a range", printRangeCommand);
+constexpr MenuNode kPrintPage = leaf("Issue a Page eject to printer", printPageCommand);
+constexpr MenuNode kPrintLinef = leaf("Issue a Line feed to printer", printLineFeedCommand);
+constexpr MenuNode kPrintGo = leaf("Print the picture", printGoCommand);
+constexpr MenuNode kPrintSpace = leaf("Space over the right", printSpaceCommand);
+constexpr std::array<const MenuNode*, 6> kPrintJobItems{&kPrintRange, &kPrintPage, &kPrintLinef,
+                                                        &kPrintGo,    &kPrinter,   &kPrintSpace};
+constexpr MenuNode kPrintJob = menu("RANGE   PAGE    LINEF   GO      CONFIG  SPACE",
+                                    "Print a Picture to a Disk file or a Printer", kPrintJobItems);
+
+void printToPrinterLeaf(System& system) {
+    printToPrinterCommand(system, kPrintJob);
+}
+void printToFileLeaf(System& system) {
+    printToFileCommand(system, kPrintJob);
+}
+
+// FIXME: the CAPCard commands.
+constexpr MenuNode kPrintPrinter = leaf("Print to a printer", printToPrinterLeaf);
+constexpr MenuNode kPrintFile = leaf("Print to a disk file", printToFileLeaf);
 constexpr MenuNode kCapRange = leaf("Specify a range", commandNotBuiltYet);
 constexpr MenuNode kCapLocate =
     leaf("Locate the starting postion for Scan/Print", commandNotBuiltYet);

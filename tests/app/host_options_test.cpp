@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -41,6 +43,57 @@ TEST(HostOptions, AVirtualPcBuiltWithoutThemIgnoresTheVariable) {
     EXPECT_EQ(config.tnemsAddress, std::nullopt);
     EXPECT_EQ(app::tnemsDriverAddress(), kAddress);  // the host options do see it
     ::unsetenv("TALVEN_EMS_DRIVER");
+}
+
+std::optional<std::string> portVariables(const char* name) {
+    const std::string_view n = name;
+    if (n == "TALVEN_LPT2") return "|lp -o raw";
+    if (n == "TALVEN_LPT3") return "/tmp/from-environment.prn";
+    if (n == "TALVEN_COM1") return "/dev/ttyS0";
+    return std::nullopt;
+}
+
+TEST(HostOptions, PrinterAndSerialPortsMapToFilesDevicesAndCommands) {
+    using Kind = platform::PortTarget::Kind;
+    const app::ParseResult parsed = app::parseHostOptions(
+        {"--lpt", "1=/dev/usb/lp0", "--lpt", "3=|cat >> out.prn", "--com", "2=/dev/ttyUSB0", "Q"},
+        portVariables);
+    ASSERT_EQ(parsed.error, "");
+    const platform::PortConfig& ports = parsed.options.machine.ports;
+    ASSERT_TRUE(ports.lpt[0] && ports.lpt[1] && ports.lpt[2]);
+    EXPECT_EQ(ports.lpt[0]->kind, Kind::Path);
+    EXPECT_EQ(ports.lpt[0]->where, "/dev/usb/lp0");
+    EXPECT_EQ(ports.lpt[1]->kind, Kind::Command);  // from the environment
+    EXPECT_EQ(ports.lpt[1]->where, "lp -o raw");
+    EXPECT_EQ(ports.lpt[2]->kind, Kind::Command);  // the option wins over the variable
+    EXPECT_EQ(ports.lpt[2]->where, "cat >> out.prn");
+    ASSERT_TRUE(ports.com[0] && ports.com[1]);
+    EXPECT_EQ(ports.com[0]->where, "/dev/ttyS0");
+    EXPECT_EQ(ports.com[1]->where, "/dev/ttyUSB0");
+    EXPECT_FALSE(ports.com[2]);
+    EXPECT_EQ(parsed.options.machine.dos.commandTail, " Q");
+
+    // An empty target unmaps what the environment mapped.
+    const app::ParseResult unmapped = app::parseHostOptions({"--lpt", "2="}, portVariables);
+    ASSERT_EQ(unmapped.error, "");
+    EXPECT_FALSE(unmapped.options.machine.ports.lpt[1]);
+}
+
+TEST(HostOptions, MalformedPortOptionsAreRefusedWithTheirName) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--lpt", "4=/dev/usb/lp0"}, {"--lpt", "/dev/usb/lp0"}, {"--lpt", "1=|"},
+        {"--com", "0=/dev/ttyS0"},   {"--com", "1=|cat"},       {"--lpt"},
+    };
+    for (const auto& args : cases) {
+        const app::ParseResult parsed = app::parseHostOptions(args, outsideTnems);
+        EXPECT_NE(parsed.error.find(args[0]), std::string::npos)
+            << args.back() << ": " << parsed.error;
+    }
+    const app::ParseResult badVariable = app::parseHostOptions({}, [](const char* name) {
+        return std::string_view(name) == "TALVEN_COM3" ? std::optional<std::string>("|x")
+                                                       : std::nullopt;
+    });
+    EXPECT_EQ(badVariable.error.rfind("TALVEN_COM3: ", 0), 0u) << badVariable.error;
 }
 
 }  // namespace

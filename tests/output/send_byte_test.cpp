@@ -14,6 +14,7 @@
 #include "core/file_access.h"
 #include "core/settings.h"
 #include "core/unwinds.h"
+#include "support/host_directory.h"
 #include "support/test_system.h"
 #include "ui/tone_sequence.h"
 
@@ -25,25 +26,7 @@ constexpr std::uint16_t kEscKey = 0x011B;
 constexpr std::uint16_t kKeyA = 0x1E61;
 constexpr std::uint16_t kKeyEnter = 0x1C0D;
 
-class HostDirectory {
-public:
-    HostDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "talven-out-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~HostDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    HostDirectory(const HostDirectory&) = delete;
-    HostDirectory& operator=(const HostDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using test::HostDirectory;
 
 std::string readHost(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

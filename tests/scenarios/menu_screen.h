@@ -75,6 +75,9 @@ public:
     explicit ScenarioRun(std::string tail = "")
         : ownDrive_(std::in_place), engine_(scenarioConfig(*ownDrive_, std::move(tail))) {}
     explicit ScenarioRun(const ScenarioDir& drive) : engine_(scenarioConfig(drive)) {}
+    // With the printer and serial ports mapped as `ports` says.
+    ScenarioRun(const ScenarioDir& drive, platform::PortConfig ports)
+        : engine_(withPorts(scenarioConfig(drive), std::move(ports))) {}
 
     // Starts the program and runs it until it waits for a key.
     void start() {
@@ -113,6 +116,12 @@ public:
     System& system() { return engine_.system(); }
 
 private:
+    static platform::MachineConfig withPorts(platform::MachineConfig config,
+                                             platform::PortConfig ports) {
+        config.ports = std::move(ports);
+        return config;
+    }
+
     std::optional<ScenarioDir> ownDrive_;
     app::Engine engine_;
 };
