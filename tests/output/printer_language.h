@@ -21,7 +21,8 @@
 //   to feed the paper), data bytes 0x20 … 0x5F of six pins (byte − 0x20, bit 0 the top), and a
 //   closing "2".
 // - LaserJet: PCL escapes: ESC E, ESC "&l"…, ESC "*t" n "R", ESC "*r" n "A", ESC "*b" n "M"
-//   (compression 0 only), ESC "*b" n "W" with n bytes of one raster row, ESC "*rB"; CR, FF.
+//   (compression 0 only), ESC "*b" n "Y" (n blank rows), ESC "*b" n "W" with n bytes of one
+//   raster row (a short row is blank to its right), ESC "*rB"; CR, FF.
 // - Ricoh: ESC DC2 "G3," width "," height "," density "," "," "@", then height rows of
 //   width / 8 bytes.
 // - Canon: ESC ";" CSI bytes ";" rowBytes ";" dpi ";" "." "r", then that many bytes of rows.
@@ -452,6 +453,8 @@ inline void readLaserJet(Reader& in, Printout& out) {
                 raster = true;
             } else if (command == "*rB") {
                 raster = false;
+            } else if (command == "*bY") {
+                paper += value;  // blank raster rows skipped
             } else if (command == "*bM") {
                 if (value != 0) return out.faults.push_back("compressed raster rows");
             } else if (command == "*bW") {
