@@ -17,16 +17,18 @@
 #include "app/speaker_audio.h"
 #include "ui/keys.h"
 
+// Last: with the X11 driver it brings Xlib's macros (None, True, Status...).
+#include <SDL_syswm.h>
+
 namespace talven::app {
 
 namespace {
 
 constexpr const char* kWindowTitle = "TALVEN";
-// The window starts at the largest whole multiple of the VGA screen that fits comfortably on
-// the desktop, so the usual mode is shown at an integer scale from the start.
-constexpr int kBaseWidth = 640;
-constexpr int kBaseHeight = 480;
-constexpr double kDesktopShare = 0.9;
+// What the window leaves of the desktop's usable area for a window manager's frame and title
+// bar, which SDL can tell only once the window is shown.
+constexpr int kFrameRoomWidth = 32;
+constexpr int kFrameRoomHeight = 64;
 // How long the loop waits at most for host events before looking at the screen again, and
 // how often at most a changed screen is taken and uploaded (a frame).
 constexpr int kEventWaitMs = 10;
@@ -110,6 +112,66 @@ private:
     double restY_ = 0.0;
 };
 
+// The desktop's area that a window may take on `display`, less the room for its frame.
+WindowSize roomOn(int display) {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 &&
+        SDL_GetDisplayBounds(display, &area) != 0) {
+        // Nothing known of the desktop: room for the VGA screen at its own size.
+        area = {0, 0, 640 + kFrameRoomWidth, 480 + kFrameRoomHeight};
+    }
+    return {std::max(area.w - kFrameRoomWidth, 1), std::max(area.h - kFrameRoomHeight, 1)};
+}
+
+// Whether a window manager runs on the X server. Full screen on X is a request to the window
+// manager (_NET_WM_STATE_FULLSCREEN); on a bare X server (Xvfb alone, say) nobody resizes the
+// window, while SDL takes it for as large as the desktop and draws the picture for that size,
+// so the top of it falls outside the window. A window manager that follows the Extended Window
+// Manager Hints names its check window on the root window (_NET_SUPPORTING_WM_CHECK). True
+// wherever the question does not arise or cannot be answered: the system's full screen is
+// tried there.
+bool windowManagerRuns(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    // The Xlib SDL has loaded already; the program itself does not link it.
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (xlib == nullptr) return true;
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                      unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    const auto internAtom = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+    const auto getWindowProperty =
+        reinterpret_cast<GetWindowProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+    const auto xFree = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+    bool runs = true;
+    if (internAtom != nullptr && getWindowProperty != nullptr && xFree != nullptr) {
+        Display* display = info.info.x11.display;
+        // Only an atom somebody has made can name a property.
+        const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        runs = check != 0 &&
+               getWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                 &type, &format, &items, &left, &data) == Success &&
+               type == XA_WINDOW && format == 32 && items == 1 && data != nullptr &&
+               *reinterpret_cast<const Window*>(data) != 0;
+        if (data != nullptr) xFree(data);
+    }
+    SDL_UnloadObject(xlib);
+    return runs;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
 class FrontEnd {
 public:
     explicit FrontEnd(Engine& engine) : engine_(engine), machine_(engine.machine()) {}
@@ -119,12 +181,29 @@ public:
     void run();
 
 private:
+    // What the window's size follows: the picture's pels and the monitor's shape.
+    struct ModeShape {
+        int width = 0;
+        int height = 0;
+        double aspect = 0.0;
+
+        bool operator==(const ModeShape&) const = default;
+    };
+    // Full screen is the system's own where a window manager gives it; on a bare X server the
+    // window covers the desktop itself.
+    enum class Screen : std::uint8_t { Window, FullScreen, CoveringDesktop };
+
+    void openAudio();
+    WindowSize sizeForMode(const ModeShape& mode, int display) const;
+    void showWindow(const ModeShape& mode);
+    void followMode(const ModeShape& mode);
     void handle(const SDL_Event& event);
     void keyDown(const SDL_KeyboardEvent& key);
     void keyUp(const SDL_KeyboardEvent& key);
     void mouseMotion(const SDL_MouseMotionEvent& motion);
     void mouseButton(const SDL_MouseButtonEvent& button);
     void toggleFullScreen();
+    void leaveFullScreen();
     void takeFrame();
     void draw();
     // The keypad key held down, repeated by the front-end itself.
@@ -154,6 +233,14 @@ private:
     int buttonsHeld_ = 0;
     bool closePending_ = false;
     bool dirty_ = true;
+    bool shown_ = false;
+    ModeShape sizedFor_;  // the mode the window's size was last chosen for
+    WindowSize given_;    // the size the front-end last gave the window
+    Screen screen_ = Screen::Window;
+    SDL_Rect windowed_{};  // the window's place before full screen, to go back to
+    // The window had a size of the user's (or was maximised) before full screen.
+    bool windowedByUser_ = false;
+    bool windowedMaximised_ = false;
 };
 
 // Without a session bus libdbus, which SDL uses for the screensaver and input methods, forks a
@@ -184,26 +271,13 @@ bool FrontEnd::open(std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    // Without audio the system runs silently.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        audio_ = std::make_unique<SpeakerAudio>(machine_.speaker());
-        std::string audioError;
-        if (!audio_->open(audioError)) audio_.reset();
-    }
+    openAudio();
 
-    int width = kBaseWidth;
-    int height = kBaseHeight;
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-        for (int k = 2; k * kBaseWidth <= desktop.w * kDesktopShare &&
-                        k * kBaseHeight <= desktop.h * kDesktopShare;
-             ++k) {
-            width = k * kBaseWidth;
-            height = k * kBaseHeight;
-        }
-    }
+    // The window stays hidden until the first frame gives it the mode's size (showWindow).
+    const WindowSize size = sizeForMode({640, 480, 4.0 / 3.0}, 0);
     window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, SDL_WINDOW_RESIZABLE));
+                                   size.width, size.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!window_) {
         error = SDL_GetError();
         return false;
@@ -222,6 +296,77 @@ bool FrontEnd::open(std::string& error) {
         frameLog_.reset(std::fopen(logName, "w"));
     }
     return true;
+}
+
+void FrontEnd::openAudio() {
+    // Without a sound output the system runs silently; the tones it plays are lost.
+    std::string error;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+    } else {
+        audio_ = std::make_unique<SpeakerAudio>(machine_.speaker());
+        if (!audio_->open(error)) {
+            audio_.reset();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (!error.empty()) std::fprintf(stderr, "talven: no sound (%s)\n", error.c_str());
+}
+
+WindowSize FrontEnd::sizeForMode(const ModeShape& mode, int display) const {
+    const WindowSize room = roomOn(display < 0 ? 0 : display);
+    return windowSizeFor(mode.width, mode.height, mode.aspect, room.width, room.height);
+}
+
+void FrontEnd::showWindow(const ModeShape& mode) {
+    sizedFor_ = mode;
+    given_ = sizeForMode(mode, SDL_GetWindowDisplayIndex(window_.get()));
+    SDL_SetWindowSize(window_.get(), given_.width, given_.height);
+    SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_ShowWindow(window_.get());
+    shown_ = true;
+}
+
+// A new mode resizes the window to the mode's own size as long as the window has the size the
+// front-end gave it; a size of the user's (or a maximised window) stays, and the picture is
+// fitted into it. In full screen the window stays so, and the size it goes back to follows the
+// same rule. A window that grows or shrinks keeps its centre, within the desktop.
+void FrontEnd::followMode(const ModeShape& mode) {
+    sizedFor_ = mode;
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
+    const WindowSize wanted = sizeForMode(mode, display);
+    if (screen_ != Screen::Window) {
+        if (windowedByUser_) return;
+        windowed_.x += (windowed_.w - wanted.width) / 2;
+        windowed_.y += (windowed_.h - wanted.height) / 2;
+        windowed_.w = wanted.width;
+        windowed_.h = wanted.height;
+        given_ = wanted;
+        return;
+    }
+    WindowSize now;
+    SDL_GetWindowSize(window_.get(), &now.width, &now.height);
+    if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED) != 0 || now != given_) return;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    x += (now.width - wanted.width) / 2;
+    y += (now.height - wanted.height) / 2;
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) == 0) {
+        int top = 0;
+        int left = 0;
+        if (SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) != 0) {
+            top = 0;
+            left = 0;
+        }
+        x = std::max(std::min(x, area.x + area.w - wanted.width), area.x + left);
+        y = std::max(std::min(y, area.y + area.h - wanted.height), area.y + top);
+    }
+    SDL_SetWindowSize(window_.get(), wanted.width, wanted.height);
+    SDL_SetWindowPosition(window_.get(), x, y);
+    given_ = wanted;
+    dirty_ = true;
 }
 
 void FrontEnd::run() {
@@ -382,15 +527,53 @@ void FrontEnd::mouseButton(const SDL_MouseButtonEvent& button) {
 }
 
 void FrontEnd::toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     dirty_ = true;
+    if (screen_ != Screen::Window) {
+        leaveFullScreen();
+        return;
+    }
+    SDL_Window* window = window_.get();
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+    windowedMaximised_ = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+    windowedByUser_ = windowedMaximised_ || WindowSize{windowed_.w, windowed_.h} != given_;
+    if (windowManagerRuns(window)) {
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+            screen_ = Screen::FullScreen;
+        return;
+    }
+    SDL_Rect desktop{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &desktop) != 0) return;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, desktop.x, desktop.y);
+    SDL_SetWindowSize(window, desktop.w, desktop.h);
+    SDL_RaiseWindow(window);
+    screen_ = Screen::CoveringDesktop;
+}
+
+void FrontEnd::leaveFullScreen() {
+    SDL_Window* window = window_.get();
+    if (screen_ == Screen::FullScreen) {
+        SDL_SetWindowFullscreen(window, 0);
+    } else {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+    }
+    screen_ = Screen::Window;
+    // A window manager puts a maximised window back itself.
+    if (windowedMaximised_) return;
+    // SDL keeps the desktop's size for a window that no window manager gave back its own
+    // (it would draw for that size), so the window's size and place are set again.
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
 }
 
 void FrontEnd::takeFrame() {
     // The generation first: a change made while rendering is picked up next time.
     shownGeneration_ = machine_.video().generation();
     frame_ = machine_.video().render();
+    // The window sounds the speaker from its present frequency; the record of tones that
+    // headless runs read would only grow for the whole session here.
+    machine_.speaker().takeEvents();
     logLine("frame", shownGeneration_);
     haveFrame_ = true;
     dirty_ = true;
@@ -400,6 +583,12 @@ void FrontEnd::takeFrame() {
     if (!valid) {
         texture_.reset();
         return;
+    }
+    const ModeShape mode{frame_.width, frame_.height, frame_.displayAspect};
+    if (!shown_) {
+        showWindow(mode);
+    } else if (mode != sizedFor_) {
+        followMode(mode);
     }
     int textureWidth = 0;
     int textureHeight = 0;
@@ -439,6 +628,25 @@ void FrontEnd::draw() {
 }
 
 }  // namespace
+
+WindowSize windowSizeFor(int frameWidth, int frameHeight, double displayAspect, int roomWidth,
+                         int roomHeight) {
+    if (frameWidth <= 0 || frameHeight <= 0 || roomWidth <= 0 || roomHeight <= 0) return {};
+    const double aspect =
+        displayAspect > 0.0 ? displayAspect : static_cast<double>(frameWidth) / frameHeight;
+    WindowSize best;
+    for (int scale = 1; scale * frameWidth <= roomWidth; ++scale) {
+        const int width = scale * frameWidth;
+        const auto height = static_cast<int>(std::lround(width / aspect));
+        if (height > roomHeight) break;
+        best = {width, height};
+    }
+    if (best.width == 0) {
+        const PictureRect fit = fitPicture(frameWidth, frameHeight, aspect, roomWidth, roomHeight);
+        best = {fit.width, fit.height};
+    }
+    return best;
+}
 
 bool displayAvailable() {
     return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY");

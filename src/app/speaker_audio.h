@@ -41,7 +41,9 @@ public:
     SpeakerAudio& operator=(const SpeakerAudio&) = delete;
 
     // Opens the default output device and starts playing; SDL's audio subsystem must be up.
-    // On failure `error` says why and nothing plays.
+    // A driver that lists no output device is not asked to open one: ALSA on a machine without
+    // a sound card, for one, would print its configuration errors for the attempt. On failure
+    // `error` says why (in one line) and nothing plays.
     bool open(std::string& error);
 
 private:

@@ -145,7 +145,21 @@ Dos::Impl::Impl(DosConfig config, BreakSignal& signal)
 Dos::Dos(DosConfig config, BreakSignal& breakSignal)
     : impl_(std::make_unique<Impl>(std::move(config), breakSignal)) {}
 
-Dos::~Dos() = default;
+Dos::~Dos() {
+    impl_->flushAllUnhandled();
+}
+
+void Dos::Impl::flushAllUnhandled() {
+    const FlagScope unhandled(inCriticalHandler);  // faults fail the call, as without a handler
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        const OpenFile* file = handle(static_cast<std::uint16_t>(i));
+        if (file == nullptr || file->pending.empty()) continue;
+        const char drive = file->drive;
+        if (flushPending(static_cast<std::uint16_t>(i)) != DosError::None) {
+            writeConsole(std::string("\r\nWrite fault error writing drive ") + drive + "\r\n");
+        }
+    }
+}
 
 // ---- Memory arena
 
@@ -388,7 +402,8 @@ void Dos::terminate(std::uint8_t code) {
 }
 
 void Dos::Impl::endProcess(std::uint8_t code) {
-    // DOS closes the files of a process that ends.
+    // DOS closes the files of a process that ends, with what they still held.
+    flushAllUnhandled();
     for (std::size_t i = 5; i < handles.size(); ++i) handles[i].reset();
     searches.clear();
     throw ProcessExit{code};

@@ -180,6 +180,11 @@ public:
     DosResult<std::uint16_t> open(std::string_view path, std::uint8_t accessMode);
     DosResult<std::uint16_t> create(std::string_view path, std::uint8_t attributes);
     DosResult<std::uint16_t> read(std::uint16_t handle, std::span<std::uint8_t> destination);
+    // A write of one byte is kept in the handle, with those before it, and written to the host
+    // in one block: before any other call on the handle (a longer write, a read, a seek, the
+    // close) or when 4096 bytes are waiting. Faults of that block are met then, by the call that
+    // writes it, and go through the critical-error handler; a close reports them too, though the
+    // handle is closed either way.
     DosResult<std::uint16_t> write(std::uint16_t handle, std::span<const std::uint8_t> source);
     DosResult<std::uint32_t> seek(std::uint16_t handle, std::int32_t offset, SeekOrigin origin);
     DosError close(std::uint16_t handle);
@@ -219,8 +224,9 @@ public:
     std::optional<std::filesystem::path> hostPath(std::string_view dosPath) const;
     // Each fault is met by the calls it can happen to: DriveNotReady by every call that touches
     // the drive, WriteProtect by create, write and remove, ReadFault by read and find first,
-    // DiskFull by writes (which then write nothing and return a count of 0). A retry is a call
-    // of its own. A count of 0 takes back what is pending.
+    // DiskFull by writes (which then write nothing and return a count of 0; for the block of
+    // one-byte writes, whose bytes were taken already, it is a write fault for the handler). A
+    // retry is a call of its own. A count of 0 takes back what is pending.
     void injectFault(char drive, InjectedFault fault, int count = 1);
 
 private:

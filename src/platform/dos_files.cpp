@@ -157,6 +157,9 @@ DosResult<std::uint16_t> Dos::read(std::uint16_t handle, std::span<std::uint8_t>
     if (opened == nullptr) return {0, DosError::InvalidHandle};
     if (opened->access == access::kWrite) return {0, DosError::AccessDenied};
     if (opened->device) return {0, DosError::None};  // the devices here have no input: end of file
+    if (const DosError flushed = impl_->flushPending(handle); flushed != DosError::None) {
+        return {0, flushed};
+    }
 
     return impl_->attempt<std::uint16_t>(
         opened->drive, DiskOperation::Read,
@@ -191,6 +194,30 @@ DosResult<std::uint16_t> Dos::write(std::uint16_t handle, std::span<const std::u
             impl_->writeConsole({reinterpret_cast<const char*>(source.data()), wanted});
         }
         return {static_cast<std::uint16_t>(wanted), DosError::None};
+    }
+    if (wanted == 1) {
+        // One byte at a time (a print file) is kept in the handle and written in blocks; the
+        // disk is touched, and its faults met, when the block is written.
+        Impl::OpenFile* file = impl_->handle(handle);
+        if (file->position == std::numeric_limits<std::uint32_t>::max()) {
+            return {0, DosError::None};
+        }
+        if (file->pending.size() >= Impl::kPendingBytes) {
+            if (const DosError flushed = impl_->flushPending(handle); flushed != DosError::None) {
+                return {0, flushed};
+            }
+            file = impl_->handle(handle);  // the handler may have closed it
+            if (file == nullptr) return {0, DosError::InvalidHandle};
+        }
+        if (file->pending.capacity() < Impl::kPendingBytes)
+            file->pending.reserve(Impl::kPendingBytes);
+        file->pending.push_back(source[0]);
+        ++file->position;
+        file->written = true;
+        return {1, DosError::None};
+    }
+    if (const DosError flushed = impl_->flushPending(handle); flushed != DosError::None) {
+        return {0, flushed};
     }
 
     return impl_->attempt<std::uint16_t>(
@@ -235,6 +262,10 @@ DosResult<std::uint16_t> Dos::write(std::uint16_t handle, std::span<const std::u
 
 DosResult<std::uint32_t> Dos::seek(std::uint16_t handle, std::int32_t offset, SeekOrigin origin) {
     impl_->breakSignal.check();
+    if (impl_->handle(handle) == nullptr) return {0, DosError::InvalidHandle};
+    if (const DosError flushed = impl_->flushPending(handle); flushed != DosError::None) {
+        return {0, flushed};
+    }
     Impl::OpenFile* file = impl_->handle(handle);
     if (file == nullptr) return {0, DosError::InvalidHandle};
     if (file->device) return {0, DosError::None};
@@ -269,8 +300,56 @@ DosError Dos::close(std::uint16_t handle) {
         if (auto answer = impl_->callHook->close(handle)) return *answer;
     }
     if (impl_->handle(handle) == nullptr) return DosError::InvalidHandle;
+    // DOS closes the handle whatever becomes of the bytes it still held, and says so.
+    const DosError flushed = impl_->flushPending(handle);
     impl_->handles[handle].reset();
-    return DosError::None;
+    return flushed;
+}
+
+DosError Dos::Impl::flushPending(std::uint16_t number) {
+    const OpenFile* opened = handle(number);
+    if (opened == nullptr || opened->pending.empty()) return DosError::None;
+    const DosResult<NoValue> flushed = attempt<NoValue>(
+        opened->drive, DiskOperation::Write,
+        [&]() -> Attempt<NoValue> {
+            OpenFile* file = handle(number);  // the handler may have closed it
+            if (file == nullptr) return DosError::InvalidHandle;
+            if (file->pending.empty()) return NoValue{};
+            if (file->writeProtected) {
+                UniqueFd writable;
+                const int error = openHost(writable, file->hostPath, openFlags(file->access));
+                if (error != 0) return hostFailure(error, DiskOperation::Write);
+                file->fd = std::move(writable);
+                file->writeProtected = false;
+            }
+            std::vector<std::uint8_t>& bytes = file->pending;
+            if (takeInjected(file->drive, InjectedFault::DiskFull)) return CriticalKind::WriteFault;
+            std::size_t done = 0;
+            Attempt<NoValue> outcome = NoValue{};
+            while (done < bytes.size()) {
+                const auto at = static_cast<off_t>(file->position - (bytes.size() - done));
+                const ssize_t put =
+                    ::pwrite(file->fd.get(), bytes.data() + done, bytes.size() - done, at);
+                if (put < 0 && errno == EINTR) continue;
+                if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+                    outcome = CriticalKind::WriteFault;
+                    break;
+                }
+                if (put <= 0) {
+                    outcome = hostFailure(put < 0 ? errno : EIO, DiskOperation::Write);
+                    break;
+                }
+                done += static_cast<std::size_t>(put);
+            }
+            // What was written stays written; a retry writes the rest.
+            bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
+            return outcome;
+        },
+        number);
+    if (!flushed.ok()) {
+        if (OpenFile* file = handle(number)) file->pending.clear();
+    }
+    return flushed.error;
 }
 
 DosError Dos::remove(std::string_view path) {

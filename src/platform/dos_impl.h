@@ -118,6 +118,9 @@ struct OpenFile {
     std::uint8_t access = access::kReadWrite;
     std::uint32_t position = 0;
     bool written = false;
+    // One-byte writes not yet on the host: they end at `position`. Written out before any other
+    // call on the handle and at its close.
+    std::vector<std::uint8_t> pending;
     // Opened for reading only because the host file system is read-only; a write tries to
     // open it for writing again and meets a write-protect error while it still is.
     bool writeProtected = false;
@@ -156,6 +159,8 @@ struct Search {
 struct Dos::Impl {
     static constexpr std::size_t kHandles = 20;  // the process's handle table, 0-4 standard devices
     static constexpr std::uint8_t kAbortExitCode = 0xFF;
+    // One-byte writes are kept until this many are waiting.
+    static constexpr std::size_t kPendingBytes = 4096;
 
     using DeviceKind = dos_detail::DeviceKind;
     using OpenFile = dos_detail::OpenFile;
@@ -218,6 +223,14 @@ struct Dos::Impl {
             if (!decision.retry) return {T{}, decision.error};
         }
     }
+
+    // Writes a handle's pending one-byte writes. A failure is the disk error it is, through the
+    // critical-error handler: a full disk is a write fault, since the bytes were taken already.
+    // When the call fails in the end, the pending bytes are dropped with it.
+    DosError flushPending(std::uint16_t number);
+    // The same for every handle without the handler (the process ends, or the Dos goes); a
+    // failure is told on the console as DOS tells a critical error nobody handles.
+    void flushAllUnhandled();
 
     void fillRecord(const FoundEntry& entry, std::uint32_t id, FindRecord& record) const;
     void writeConsole(std::string_view text);

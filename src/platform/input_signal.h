@@ -2,7 +2,9 @@
 // Wakes the system thread when input arrives. The keyboard, the mouse and Ctrl-Break notify it;
 // a blocking key read waits on it. Just before the system would block with nothing to do, the
 // idle hook runs on the system thread: the headless front-end and the test engine use it to
-// learn that everything given so far has been acted on.
+// learn that everything given so far has been acted on. Before that, and before every wait
+// with a timeout, the pause hook runs: the machine's ports write out what they hold while the
+// system has nothing else to do.
 
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +33,12 @@ public:
         return generation_;
     }
 
+    // Set once by the machine, before the system thread starts; run on the system thread.
+    void setPauseHook(std::function<void()> hook) { pauseHook_ = std::move(hook); }
+    void pause() {
+        if (pauseHook_) pauseHook_();
+    }
+
     void setIdleHook(IdleHook hook) {
         std::lock_guard lock(mutex_);
         idleHook_ = std::move(hook);
@@ -39,6 +47,8 @@ public:
     // Waits until the generation differs from `seen`. Without a timeout the idle hook runs
     // first. Returns false when the timeout passed with no new input.
     bool waitFor(std::uint64_t seen, std::optional<std::chrono::microseconds> timeout) {
+        if (generation() != seen) return true;
+        pause();
         if (!timeout) {
             IdleHook hook;
             {
@@ -60,6 +70,7 @@ private:
     std::condition_variable cv_;
     std::uint64_t generation_ = 0;
     IdleHook idleHook_;
+    std::function<void()> pauseHook_;
 };
 
 }  // namespace talven::platform

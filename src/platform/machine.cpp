@@ -14,7 +14,13 @@ Machine::Machine(MachineConfig config)
       keyboard_(break_, input_),
       mouse_(break_, input_, config.mouse),
       video_(config.adapter),
-      speaker_(clock_) {
+      speaker_(clock_),
+      printers_(config.ports),
+      serial_(config.ports) {
+    input_.setPauseHook([this] {
+        printers_.pause();
+        serial_.pause();
+    });
     if (config.tnemsAddress) {
         if (std::unique_ptr<TnemsEmsClient> tnems = TnemsEmsClient::connect(*config.tnemsAddress)) {
             // tnems answers the device check through its hook on DOS calls, not as a device.
@@ -29,6 +35,9 @@ Machine::Machine(MachineConfig config)
 }
 
 Machine::~Machine() {
+    input_.setPauseHook(nullptr);
+    printers_.close();
+    serial_.close();
     dos_->setCallHook(nullptr);
 }
 
@@ -68,6 +77,7 @@ bool Machine::waitForInput(std::uint64_t seen, std::optional<std::chrono::micros
     bool arrived;
     if (timeout && clock_.mode() == ClockMode::Virtual) {
         arrived = input_.generation() != seen;
+        if (!arrived) input_.pause();
         if (!arrived) clock_.delayMicros(static_cast<std::uint64_t>(timeout->count()));
     } else {
         arrived = input_.waitFor(seen, timeout);

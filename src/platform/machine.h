@@ -19,6 +19,8 @@
 #include "platform/input_signal.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/printer_ports.h"
+#include "platform/serial_ports.h"
 #include "platform/speaker.h"
 #include "platform/video_card.h"
 
@@ -36,6 +38,8 @@ struct MachineConfig {
     std::optional<std::string> tnemsAddress;
     ClockMode clock = ClockMode::Real;
     bool mouse = true;
+    // The host ends of LPT1-3 and COM1-3; an unmapped port is a printer that is switched off.
+    PortConfig ports;
 };
 
 class Machine {
@@ -54,6 +58,9 @@ public:
     BreakSignal& breakSignal() { return break_; }
     InputSignal& input() { return input_; }
     Debugger& debugger() { return debugger_; }
+    // Interrupt 17h and interrupt 14h.
+    PrinterPorts& printers() { return printers_; }
+    SerialPorts& serial() { return serial_; }
 
     // Interrupt 67h: the driver behind it, or nullptr when none is installed.
     EmsDriver* ems() { return ems_.get(); }
@@ -94,6 +101,8 @@ private:
     VideoCard video_;
     Speaker speaker_;
     Debugger debugger_;
+    PrinterPorts printers_;
+    SerialPorts serial_;
     std::unique_ptr<EmsDriver> ems_;
     DosCallHook* tnemsHook_ = nullptr;  // owned by the driver in ems_
     std::uint32_t endOfInterrupts_ = 0;

@@ -1,6 +1,8 @@
-// The talven program in a real window on an X server of its own (Xvfb): it shows the menu, takes
-// keys and the mouse from the X server (xdotool plays them) and leaves through the system's own
-// exit path, on Alt-Q and on a request to quit.
+// The talven program in a real window on an X server of its own (Xvfb, with no window manager):
+// it shows the menu, takes keys and the mouse from the X server (xdotool plays them) and leaves
+// through the system's own exit path, on Alt-Q and on a request to quit. The window's size
+// follows the mode and the desktop, F11 toggles full screen, and a machine without a sound
+// output runs silently with one line of explanation.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -181,6 +184,26 @@ std::vector<std::uint32_t> topOfWindow(const platform::RenderedFrame& shot, cons
     return pels;
 }
 
+std::uint32_t pelAt(const platform::RenderedFrame& shot, int x, int y) {
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return 0;
+    return shot.pixels[static_cast<std::size_t>(y) * shot.width + x];
+}
+
+// Where the window's picture starts: the top left corner of what is lit in it (the menu line
+// starts at the screen's top left corner), relative to the window; nothing while it is black.
+std::optional<std::pair<int, int>> litCorner(const platform::RenderedFrame& shot,
+                                             const Geometry& window) {
+    std::optional<std::pair<int, int>> corner;
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            if (pelAt(shot, window.x + x, window.y + y) == 0) continue;
+            if (!corner) corner = std::pair{x, y};
+            corner->first = std::min(corner->first, x);
+        }
+    }
+    return corner;
+}
+
 class SdlWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -203,15 +226,18 @@ protected:
     }
 
     // Starts Xvfb on a display number nobody uses; true when its socket is up.
-    bool startServer() {
+    bool startServer(int width, int height) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         const int first = 100 + static_cast<int>(getpid() % 400);
         for (int n = first; n < first + 40; ++n) {
             const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
             if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket)) continue;
             display_ = ":" + std::to_string(n);
             xvfb_ = std::make_unique<Child>(
-                std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24",
-                                         "-nolisten", "tcp"},
+                std::vector<std::string>{"Xvfb", display_, "-screen", "0", screen, "-nolisten",
+                                         "tcp"},
                 std::map<std::string, std::string>{}, dir_ / "xvfb.out", dir_ / "xvfb.err");
             const auto deadline = std::chrono::steady_clock::now() + 10s;
             while (xvfb_->running() && !fs::exists(socket) &&
@@ -265,6 +291,7 @@ protected:
         environment["ASAN_OPTIONS"] =
             (asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string()) +
             "detect_leaks=0";
+        for (const auto& [name, value] : talvenVariables_) environment[name] = value;
         return environment;
     }
 
@@ -277,16 +304,19 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << args[1] << ": " << r.err;
     }
 
-    // Starts an X server and talven in a window on it; finds the window and gives it the focus.
-    void launch() {
+    // Starts an X server of the given size and talven (with `options` first) in a window on
+    // it; finds the window and gives it the focus.
+    void launch(const std::vector<std::string>& options = {}, int screenWidth = 1024,
+                int screenHeight = 768) {
         ASSERT_EQ(access(TALVEN_BINARY_DIR "/talven", X_OK), 0)
             << "talven is not built in " TALVEN_BINARY_DIR;
-        ASSERT_TRUE(startServer())
+        ASSERT_TRUE(startServer(screenWidth, screenHeight))
             << "no Xvfb display could be started: " << slurp(dir_ / "xvfb.err");
-        talven_ = std::make_unique<Child>(
-            std::vector<std::string>{TALVEN_BINARY_DIR "/talven", "--drive", "C=" + dir_.string(),
-                                     "--text-log", (dir_ / "text.log").string()},
-            talvenEnvironment(), dir_ / "talven.out", dir_ / "talven.err", dir_);
+        std::vector<std::string> argv{TALVEN_BINARY_DIR "/talven", "--drive", "C=" + dir_.string(),
+                                      "--text-log", (dir_ / "text.log").string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        talven_ = std::make_unique<Child>(argv, talvenEnvironment(), dir_ / "talven.out",
+                                          dir_ / "talven.err", dir_);
         ASSERT_TRUE(talven_->started());
 
         for (auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -300,13 +330,9 @@ protected:
         }
         ASSERT_FALSE(window_.empty()) << "no window titled TALVEN appeared";
 
-        const ToolResult shell = tool({"xdotool", "getwindowgeometry", "--shell", window_});
-        ASSERT_EQ(shell.exitCode, 0) << shell.err;
-        const auto geometry = parseGeometry(shell.out);
-        ASSERT_TRUE(geometry.has_value()) << shell.out;
-        ASSERT_GT(geometry->width, 0);
-        ASSERT_GT(geometry->height, 0);
-        geometry_ = *geometry;
+        ASSERT_NO_FATAL_FAILURE(readGeometry(geometry_));
+        ASSERT_GT(geometry_.width, 0);
+        ASSERT_GT(geometry_.height, 0);
         ASSERT_NO_FATAL_FAILURE(xdotool({"windowfocus", "--sync", window_}));
         // The window sees the mouse only while the pointer is over it.
         ASSERT_NO_FATAL_FAILURE(
@@ -314,31 +340,76 @@ protected:
                      std::to_string(geometry_.y + geometry_.height / 2)}));
     }
 
-    // Takes screenshots until the top eighth of the window (where the menu lines are) is lit and
-    // differs from `before`; the new pels go to `after`.
-    void waitForScreenChange(const std::vector<std::uint32_t>& before,
-                             std::vector<std::uint32_t>* after = nullptr) {
-        const fs::path shotPath = dir_ / "root.png";
+    void readGeometry(Geometry& geometry) {
+        const ToolResult shell = tool({"xdotool", "getwindowgeometry", "--shell", window_});
+        ASSERT_EQ(shell.exitCode, 0) << shell.err;
+        const auto parsed = parseGeometry(shell.out);
+        ASSERT_TRUE(parsed.has_value()) << shell.out;
+        geometry = *parsed;
+    }
+
+    // Reads the window's geometry until it is `expected` (the X server may take a moment).
+    void waitForGeometry(const Geometry& expected) {
+        Geometry seen;
         for (auto deadline = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < deadline;) {
-            ASSERT_TRUE(talven_->running()) << "talven ended: " << talvenErrors();
-            const ToolResult shot = tool({kImport, "-window", "root", shotPath.string()}, 20s);
-            ASSERT_EQ(shot.exitCode, 0) << shot.err;
-            const auto picture = app::readPng(shotPath);
-            ASSERT_TRUE(picture.has_value()) << "import wrote no readable PNG";
-            ASSERT_EQ(picture->width, 1024);
-            ASSERT_EQ(picture->height, 768);
-            std::vector<std::uint32_t> top = topOfWindow(*picture, geometry_, 1.0 / 8);
-            const bool lit =
-                std::any_of(top.begin(), top.end(), [](std::uint32_t p) { return p != 0; });
-            if (lit && top != before) {
-                if (after != nullptr) *after = std::move(top);
+            ASSERT_NO_FATAL_FAILURE(readGeometry(seen));
+            if (seen.x == expected.x && seen.y == expected.y && seen.width == expected.width &&
+                seen.height == expected.height) {
+                geometry_ = seen;
                 return;
             }
             std::this_thread::sleep_for(100ms);
         }
-        FAIL() << (before.empty() ? "the top of the window stayed black"
-                                  : "the window did not change");
+        FAIL() << "the window is " << seen.width << "x" << seen.height << "+" << seen.x << "+"
+               << seen.y << ", not " << expected.width << "x" << expected.height << "+"
+               << expected.x << "+" << expected.y;
+    }
+
+    // The whole X screen as ImageMagick's import sees it.
+    void screenshot(platform::RenderedFrame& picture) {
+        const fs::path shotPath = dir_ / "root.png";
+        const ToolResult shot = tool({kImport, "-window", "root", shotPath.string()}, 20s);
+        ASSERT_EQ(shot.exitCode, 0) << shot.err;
+        auto read = app::readPng(shotPath);
+        ASSERT_TRUE(read.has_value()) << "import wrote no readable PNG";
+        ASSERT_EQ(read->width, screenWidth_);
+        ASSERT_EQ(read->height, screenHeight_);
+        picture = std::move(*read);
+    }
+
+    // Takes screenshots until `shows` holds for one (true) or 30 s have passed (false).
+    bool waitForScreen(const std::function<bool(const platform::RenderedFrame&)>& shows) {
+        platform::RenderedFrame picture;
+        for (auto deadline = std::chrono::steady_clock::now() + 30s;
+             std::chrono::steady_clock::now() < deadline;) {
+            if (!talven_->running()) {
+                ADD_FAILURE() << "talven ended: " << talvenErrors();
+                return false;
+            }
+            screenshot(picture);
+            if (::testing::Test::HasFatalFailure()) return false;
+            if (shows(picture)) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // Takes screenshots until the top eighth of the window (where the menu lines are) is lit and
+    // differs from `before`; the new pels go to `after`.
+    void waitForScreenChange(const std::vector<std::uint32_t>& before,
+                             std::vector<std::uint32_t>* after = nullptr) {
+        const bool changed = waitForScreen([&](const platform::RenderedFrame& picture) {
+            std::vector<std::uint32_t> top = topOfWindow(picture, geometry_, 1.0 / 8);
+            const bool lit =
+                std::any_of(top.begin(), top.end(), [](std::uint32_t p) { return p != 0; });
+            if (!lit || top == before) return false;
+            if (after != nullptr) *after = std::move(top);
+            return true;
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(changed) << (before.empty() ? "the top of the window stayed black"
+                                                : "the window did not change");
     }
 
     void expectFarewell() {
@@ -351,6 +422,10 @@ protected:
 
     static constexpr const char* kImport = "/usr/bin/import";
     fs::path dir_;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    // Set for talven alone, over the X environment.
+    std::map<std::string, std::string> talvenVariables_;
     std::string display_;
     std::unique_ptr<Child> xvfb_;
     std::unique_ptr<Child> talven_;
@@ -395,6 +470,156 @@ TEST_F(SdlWindow, ATerminationRequestLeavesThroughTheExitPath) {
     ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
     // SDL turns SIGTERM into the quit event the window's close button gives.
     talven_->signal(SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(expectFarewell());
+}
+
+TEST_F(SdlWindow, WithoutASoundOutputRunsSilentlyWithOneLineOnStandardError) {
+    // ALSA with a configuration of its own: nothing (a machine without a sound card lists no
+    // device), and a device that is listed but cannot be opened. alsa-lib reports either on
+    // standard error (eight lines on a machine without a sound card); talven's line is all that
+    // may show.
+    struct Case {
+        const char* what;
+        const char* configuration;
+    };
+    const Case cases[] = {
+        {"no device", ""},
+        {"a device that does not open",
+         "defaults.namehint.showall on\n"
+         "defaults.namehint.basic on\n"
+         "pcm.!default {\n"
+         "    type plug\n"
+         "    slave.pcm \"nowhere\"\n"
+         "    hint { show on description \"A sound card that is not there\" }\n"
+         "}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path configuration = dir_ / "asound.conf";
+        std::ofstream(configuration) << c.configuration;
+        talvenVariables_ = {{"SDL_AUDIODRIVER", "alsa"},
+                            {"ALSA_CONFIG_PATH", configuration.string()}};
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
+        ASSERT_NO_FATAL_FAILURE(xdotool({"key", "alt+q"}));
+        ASSERT_NO_FATAL_FAILURE(expectFarewell());
+        const std::string errors = talvenErrors();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(errors.rfind("talven: no sound (", 0), 0u) << errors;
+        talven_.reset();
+        xvfb_.reset();
+        window_.clear();
+    }
+}
+
+TEST_F(SdlWindow, OpensAtTheLargestWholeMultipleOfTheModeThatFitsTheDesktop) {
+    // The room is the desktop less 32 x 64 pixels for a window manager's frame. Hercules
+    // graphics are 720 x 348 pels shown 4:3: twice as wide, and as high as that shape is.
+    struct Case {
+        const char* adapter;
+        int screenWidth;
+        int screenHeight;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"vga", 1024, 768, 640, 480},
+        {"vga", 2048, 1536, 1920, 1440},
+        {"herc", 2048, 1536, 1440, 1080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.adapter) + " on " + std::to_string(c.screenWidth) + "x" +
+                     std::to_string(c.screenHeight));
+        ASSERT_NO_FATAL_FAILURE(launch({"--adapter", c.adapter}, c.screenWidth, c.screenHeight));
+        // Centred on the screen.
+        ASSERT_NO_FATAL_FAILURE(waitForGeometry(
+            {(c.screenWidth - c.width) / 2, (c.screenHeight - c.height) / 2, c.width, c.height}));
+        ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
+        ASSERT_NO_FATAL_FAILURE(xdotool({"key", "alt+q"}));
+        ASSERT_NO_FATAL_FAILURE(expectFarewell());
+        talven_.reset();
+        xvfb_.reset();
+        window_.clear();
+    }
+}
+
+TEST_F(SdlWindow, AModeChangeResizesTheWindowUnlessTheUserHasResizedIt) {
+    // ENVIRN SCREEN VIDEO, the row after AMDEK (ATI Prism, 800 x 600), then / for the menu.
+    const std::vector<std::string> pickTheMode{"key", "--delay", "100",    "e",    "s",
+                                               "v",   "Down",    "Return", "slash"};
+
+    // The size the window was given: 1920 x 1440 for 640 x 480, 1600 x 1200 for 800 x 600,
+    // about the same centre.
+    ASSERT_NO_FATAL_FAILURE(launch({}, 2048, 1536));
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry({64, 48, 1920, 1440}));
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
+    ASSERT_NO_FATAL_FAILURE(xdotool(pickTheMode));
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry({224, 168, 1600, 1200}));
+    talven_.reset();
+    xvfb_.reset();
+    window_.clear();
+
+    // A size of the user's stays. In 1700 x 1300 a 640 x 480 picture fills the width (from 0,
+    // 12), an 800 x 600 one is shown twice its size (from 50, 50): where the menu starts tells
+    // that the new mode is on the screen.
+    ASSERT_NO_FATAL_FAILURE(launch({}, 2048, 1536));
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"windowsize", window_, "1700", "1300"}));
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry({64, 48, 1700, 1300}));
+    ASSERT_TRUE(waitForScreen([&](const platform::RenderedFrame& shot) {
+        return litCorner(shot, geometry_) == std::pair{0, 12};
+    })) << "the 640 x 480 picture did not fill the window's width";
+    ASSERT_NO_FATAL_FAILURE(xdotool(pickTheMode));
+    ASSERT_TRUE(waitForScreen([&](const platform::RenderedFrame& shot) {
+        return litCorner(shot, geometry_) == std::pair{50, 50};
+    })) << "the 800 x 600 menu did not appear at twice its size";
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry({64, 48, 1700, 1300}));
+}
+
+TEST_F(SdlWindow, F11EntersAndLeavesFullScreenWithTheMenuInPlace) {
+    // On 1280 x 1024 the window is the 640 x 480 screen at its own size, centred; full screen
+    // shows it twice as large from 0, 32. Xvfb has no window manager to give full screen.
+    ASSERT_NO_FATAL_FAILURE(launch({}, 1280, 1024));
+    const Geometry windowed{320, 272, 640, 480};
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry(windowed));
+    ASSERT_NO_FATAL_FAILURE(waitForScreenChange({}));
+    // The menu line and the help line: the top 32 lines of the screen, as the window shows them.
+    constexpr int kRows = 32;
+    platform::RenderedFrame shot;
+    ASSERT_NO_FATAL_FAILURE(screenshot(shot));
+    std::vector<std::uint32_t> menu;
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < windowed.width; ++x)
+            menu.push_back(pelAt(shot, windowed.x + x, windowed.y + y));
+    }
+    const auto lit =
+        std::count_if(menu.begin(), menu.end(), [](std::uint32_t p) { return p != 0; });
+    ASSERT_GT(lit, 0);
+    // The menu's marker blinks: a twentieth of the lit pels may differ (a menu that is not
+    // there, or not at that place and scale, differs in nearly all of them).
+    auto menuAt = [&menu, lit](int left, int top, int scale) {
+        return [&menu, lit, left, top, scale](const platform::RenderedFrame& s) {
+            std::ptrdiff_t differing = 0;
+            for (int y = 0; y < kRows * scale; ++y) {
+                for (int x = 0; x < 640 * scale; ++x) {
+                    differing += pelAt(s, left + x, top + y) !=
+                                 menu[static_cast<std::size_t>(y / scale) * 640 + x / scale];
+                }
+            }
+            return differing * 20 <= lit * scale * scale;
+        };
+    };
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "F11"}));
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry({0, 0, 1280, 1024}));
+    EXPECT_TRUE(waitForScreen(menuAt(0, 32, 2))) << "full screen does not show the menu";
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "F11"}));
+    ASSERT_NO_FATAL_FAILURE(waitForGeometry(windowed));
+    EXPECT_TRUE(waitForScreen(menuAt(windowed.x, windowed.y, 1)))
+        << "the window does not show the menu again";
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "alt+q"}));
     ASSERT_NO_FATAL_FAILURE(expectFarewell());
 }
 

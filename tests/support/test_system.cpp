@@ -17,7 +17,7 @@ std::filesystem::path freshDirectory() {
 }
 }  // namespace
 
-TestSystem::TestSystem(TestSystemOptions options) {
+TestSystem::TestSystem(TestSystemOptions options, platform::PortConfig ports) {
     if (options.driveC.empty()) {
         driveC_ = freshDirectory();
         ownsDrive_ = true;
@@ -30,6 +30,7 @@ TestSystem::TestSystem(TestSystemOptions options) {
     config.emsKB = options.emsKB;
     config.emsDirect = options.emsDirect;
     config.adapter = options.adapter;
+    config.ports = std::move(ports);
     config.clock = platform::ClockMode::Virtual;
     machine_ = std::make_unique<platform::Machine>(std::move(config));
     machine_->input().setIdleHook([](std::uint64_t) { throw NothingToRead{}; });

@@ -26,7 +26,8 @@ struct NothingToRead {};
 
 class TestSystem {
 public:
-    explicit TestSystem(TestSystemOptions options = {});
+    // `ports` maps LPT1-3 and COM1-3 to host targets; none is mapped by default.
+    explicit TestSystem(TestSystemOptions options = {}, platform::PortConfig ports = {});
     ~TestSystem();
 
     platform::Machine& machine() { return *machine_; }
