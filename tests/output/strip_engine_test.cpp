@@ -364,6 +364,18 @@ TEST(PrinterDrivers, CountsThatDoNotFitTheirCommandRefuseTheJob) {
         EXPECT_EQ(preparePrintJob(*printerDriver(c.model), a, PrintSetup{}).has_value(), c.prints)
             << "model " << c.model << " width " << c.widthBytes;
     }
+    // The widest and longest range a page can have fits every model's counts: the workbench
+    // never refuses a job.
+    for (const PrinterDriver& driver : printerDrivers()) {
+        PrintArea page;
+        page.widthBytes = 1024;
+        page.height = 32767;
+        for (const bool twoStrikes : {false, true}) {
+            PrintSetup setup;
+            setup.twoStrikes = twoStrikes;
+            EXPECT_TRUE(preparePrintJob(driver, page, setup).has_value()) << driver.name;
+        }
+    }
     PrintArea wide;
     wide.widthBytes = 1024;
     wide.height = 32767;
