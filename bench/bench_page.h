@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,8 +20,10 @@ inline constexpr int kBenchBlocks = 20;
 // 80 EMS bands of 32 KB: with the 20 conventional ones, 3200 rows of 1024 bytes.
 inline constexpr std::uint16_t kEightyEmsBandsKB = 80 * 32;
 
-inline platform::MachineConfig pageMachine(bool direct) {
+// `driveC`: the host directory of drive C; empty for the default (the current directory).
+inline platform::MachineConfig pageMachine(bool direct, const std::filesystem::path& driveC = {}) {
     platform::MachineConfig c;
+    if (!driveC.empty()) c.dos.drives = {platform::DriveMapping{'C', driveC}};
     c.emsKB = 4096;
     c.emsDirect = direct;
     c.dos.consoleOut = [](std::string_view) {};
@@ -29,10 +32,12 @@ inline platform::MachineConfig pageMachine(bool direct) {
 
 struct BenchPage {
     // `direct`: the built-in driver offers its pages in place; every conventional band is
-    // filled with `fill`; `emsKB` of EMS are allocated for the page.
-    BenchPage(bool direct, std::uint8_t fill, std::uint16_t emsKB)
-        : machine(pageMachine(direct)), system(machine) {
-        system.settings.setRowBytes(kBenchRowBytes);
+    // filled with `fill`; `emsKB` of EMS are allocated for the page of `rowBytes`-byte rows;
+    // drive C is `driveC` (see pageMachine).
+    BenchPage(bool direct, std::uint8_t fill, std::uint16_t emsKB,
+              std::uint16_t rowBytes = kBenchRowBytes, const std::filesystem::path& driveC = {})
+        : machine(pageMachine(direct, driveC)), system(machine) {
+        system.settings.setRowBytes(rowBytes);
         platform::Dos& dos = machine.dos();
         if (!keepProgramImage(dos) || !takeWorkArea(dos, system.start) ||
             takePageBlocks(dos, system.page, kBenchBlocks) != kBenchBlocks) {

@@ -1,5 +1,8 @@
 #include "app/convert.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -13,6 +16,7 @@
 #include "app/host_file.h"
 #include "app/pbm_file.h"
 #include "app/png_file.h"
+#include "app/print_file_sink.h"
 #include "codecs/contract/fetch_rows.h"
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/place_bytes.h"
@@ -22,6 +26,8 @@
 #include "core/system.h"
 #include "files/file_commands.h"
 #include "files/format_registry.h"
+#include "output/printer_drivers.h"
+#include "output/strip_engine.h"
 
 namespace talven::app {
 
@@ -63,6 +69,10 @@ public:
 
     std::optional<std::string> run() {
         std::string error;
+        if (options_.print) {
+            if (!readInput(error) || !printPicture(*options_.print, error)) return error;
+            return std::nullopt;
+        }
         const std::optional<PictureFormat> to =
             resolveFormat(options_.to, options_.output, Direction::Write, error);
         if (!to) return error;
@@ -346,6 +356,72 @@ private:
             return false;
         }
         return deliver(scratch_.path() / kTargetName, error);
+    }
+
+    // The job one GO sends with the whole picture as the range, on a page whose paper ends at
+    // the picture's last row and right of its last pel.
+    bool printPicture(const PrintRequest& request, std::string& error) {
+        const PrinterDriver* driver = printerDriver(request.model);
+        if (driver == nullptr) {
+            error = "no printer model " + std::to_string(request.model);
+            return false;
+        }
+        PrintArea area;
+        area.widthBytes = pictureBytes_;
+        area.height = pictureRows_;
+        area.paperRow = pictureRows_;
+        area.paperPel = pelWidth_;
+        PrintSetup setup;
+        setup.density = request.density;
+        setup.negative = request.negative;
+        setup.twoStrikes = request.twoStrikes;
+        const std::optional<PrintJob> job = preparePrintJob(*driver, area, setup);
+        if (!job) {
+            std::string name(driver->name);
+            name.erase(0, name.find_first_not_of(' '));
+            name.erase(name.find_last_not_of(' ') + 1);
+            error = "the picture is " + std::to_string(pelWidth_) +
+                    " pels wide, more than the graphics command of the " + name + " can count";
+            return false;
+        }
+        // Standard output and devices (a printer's, a pipe) take the stream as it comes; a
+        // file is written beside and put in place when it is whole.
+        if (options_.output == kStandardOutput) return sendJob(*job, STDOUT_FILENO, "-", error);
+        std::error_code ec;
+        const fs::file_status status = fs::status(options_.output, ec);
+        if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+            const int fd = ::open(options_.output.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) {
+                error = hostError(options_.output);
+                return false;
+            }
+            const bool sent = sendJob(*job, fd, options_.output.string(), error);
+            return ::close(fd) == 0 && sent;
+        }
+        const fs::path made = scratch_.path() / "print.out";
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = hostError(made);
+            return false;
+        }
+        const bool sent = sendJob(*job, fd, options_.output.string(), error);
+        if (::close(fd) != 0 && sent) {
+            error = hostError(options_.output);
+            return false;
+        }
+        return sent && deliver(made, error);
+    }
+
+    bool sendJob(const PrintJob& job, int fd, const std::string& name, std::string& error) {
+        PrintFileSink sink(fd, name);
+        try {
+            runPrintJob(system(), job, sink);
+            sink.flush();
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+            return false;
+        }
+        return true;
     }
 
     const ConvertOptions& options_;

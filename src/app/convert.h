@@ -5,6 +5,7 @@
 // start-up would give it; PBM and PNG are read and written on the host side of the page.
 // convert_arguments.h reads the command line into ConvertOptions.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +20,19 @@ namespace talven::app {
 // The page widths in pels: rows of 128, 256, 512 or 1024 bytes.
 inline constexpr int kPageWidths[] = {1024, 2048, 4096, 8192};
 
+// --print: instead of a picture file, the printer stream one GO sends with the whole picture as
+// the range, for `printerModel` `model`. The page below the picture and right of its last pel
+// is paper: it prints no dots.
+struct PrintRequest {
+    std::uint16_t model = 0;
+    std::uint8_t density = 0;  // `printDensity`: DENSITY 1 … 6 as 0 … 5
+    bool twoStrikes = false;
+    bool negative = true;  // NEGATE, the workbench's default: the picture's black pels print
+};
+
+// OUT of --print that means standard output.
+inline constexpr char kStandardOutput[] = "-";
+
 struct ConvertOptions {
     std::filesystem::path input;
     std::filesystem::path output;
@@ -28,6 +42,7 @@ struct ConvertOptions {
     // The EMS driver of a tnems the converter runs under (tnemsDriverAddress()); nothing for
     // the built-in driver.
     std::optional<std::string> tnemsAddress;
+    std::optional<PrintRequest> print;
 };
 
 // Where a conversion reports: progress lines for long work and warnings (a picture cut to the

@@ -1,14 +1,89 @@
 #include "app/convert_arguments.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <iterator>
 
 #include "app/convert_formats.h"
 #include "files/file_commands.h"
 #include "files/format_registry.h"
+#include "ui/option_texts.h"
 
 namespace talven::app {
+
+namespace {
+
+namespace pm = printer_model;
+
+constexpr std::array<PrinterItem, 11> kPrinterItems = {{
+    {"IBM", pm::kIbm},
+    {"EPSON", pm::kEpson},
+    {"8510", pm::kCItoh8510},
+    {"TOSHIBA", pm::kToshiba},
+    {"PROPRT", pm::kProprinter},
+    {"24PROPR", pm::kProprinter24},
+    {"GEMINI", pm::kGemini},
+    {"LQnnnn", pm::kEpsonLq},
+    {"HPLJ", pm::kHpLaserJet},
+    {"RICOH", pm::kRicoh},
+    {"CANONLB", pm::kCanonLbp},
+}};
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// A whole number from `low` to `high`, or nothing.
+std::optional<int> numberIn(const std::string& text, int low, int high) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < low || v > high)
+        return std::nullopt;
+    return v;
+}
+
+std::string printerList() {
+    std::string list;
+    for (const PrinterModelInfo& m : kPrinterModels) {
+        std::string item;
+        for (const PrinterItem& i : kPrinterItems) {
+            if (i.model == m.model) item = std::string(i.item);
+        }
+        item.resize(8, ' ');
+        std::string name(m.text);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        std::string number = std::to_string(m.model);
+        number.resize(3, ' ');
+        list += "  ";
+        list += number;
+        list += item;
+        list += name;
+        list += '\n';
+    }
+    return list;
+}
+
+}  // namespace
+
+std::span<const PrinterItem> printerItems() {
+    return kPrinterItems;
+}
+
+std::optional<std::uint16_t> printerModelNamed(std::string_view name) {
+    for (const PrinterItem& i : kPrinterItems) {
+        if (sameLetters(i.item, name)) return i.model;
+    }
+    const std::optional<int> number =
+        numberIn(std::string(name), 0, static_cast<int>(kPrinterModels.size()) - 1);
+    if (number) return static_cast<std::uint16_t>(*number);
+    return std::nullopt;
+}
 
 std::string convertUsage() {
     std::string labels;
@@ -24,6 +99,8 @@ std::string convertUsage() {
                   "): " + std::string(c.description) + "\n";
     }
     return "usage: talven-convert IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192]\n"
+           "       talven-convert IN OUT --print MODEL [--density 1..6] [--strikes 1|2]\n"
+           "                             [--positive] [--from LABEL] [--width 1024..8192]\n"
            "\n"
            "Converts a picture between the formats of the workbench, PBM (P1 and P4 read, P4\n"
            "written) and PNG (any PNG read, light pels white; 1-bit PNG written). The formats\n"
@@ -32,13 +109,28 @@ std::string convertUsage() {
            "--width sets the page width in pels (1024, 2048, 4096 or 8192; default: the\n"
            "narrowest that holds the picture); wider pictures are cut to it.\n"
            "\n"
+           "--print writes, instead of a picture, the printer stream that PRINT GO sends for\n"
+           "the whole picture as the range: the job as the workbench's print file holds it,\n"
+           "ready to copy to the printer. OUT may be - for standard output. MODEL is a model\n"
+           "number or its MODEL item (either case). --density is the DENSITY item (default\n"
+           "1), --strikes the passes of the print head over each strip (default 1), and\n"
+           "--positive prints the white pels instead of the black ones (POSIT; the default\n"
+           "is NEGATE). Below the picture and right of its last pel the paper stays blank.\n"
+           "\n"
            "formats:\n" +
-           labels;
+           labels +
+           "\n"
+           "printer models (number, MODEL item, name):\n" +
+           printerList();
 }
 
 ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
     ConvertArguments r;
     std::vector<std::string> files;
+    // The print options may come before --print; they count only with it.
+    PrintRequest request;
+    bool printing = false;
+    std::string printOption;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -68,6 +160,37 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.widthPels = width;
+        } else if (a == "--print") {
+            if (!value(v)) return r;
+            const std::optional<std::uint16_t> model = printerModelNamed(v);
+            if (!model) {
+                r.error =
+                    "--print wants a printer model number 0 to 13 or a MODEL item, not '" + v + "'";
+                return r;
+            }
+            request.model = *model;
+            printing = true;
+        } else if (a == "--density") {
+            if (!value(v)) return r;
+            const std::optional<int> density = numberIn(v, 1, 6);
+            if (!density) {
+                r.error = "--density wants 1 to 6, not '" + v + "'";
+                return r;
+            }
+            request.density = static_cast<std::uint8_t>(*density - 1);
+            printOption = a;
+        } else if (a == "--strikes") {
+            if (!value(v)) return r;
+            const std::optional<int> strikes = numberIn(v, 1, 2);
+            if (!strikes) {
+                r.error = "--strikes wants 1 or 2, not '" + v + "'";
+                return r;
+            }
+            request.twoStrikes = *strikes == 2;
+            printOption = a;
+        } else if (a == "--positive") {
+            request.negative = false;
+            printOption = a;
         } else if (a.size() > 1 && a[0] == '-' && a != "--") {
             r.error = "unknown option '" + a + "'";
             return r;
@@ -83,6 +206,15 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
         r.error = "wants an input and an output file";
         return r;
     }
+    if (!printing && !printOption.empty()) {
+        r.error = printOption + " goes with --print";
+        return r;
+    }
+    if (printing && r.options.to) {
+        r.error = "--print writes the printer stream: it takes no --to";
+        return r;
+    }
+    if (printing) r.options.print = request;
     r.options.input = files[0];
     r.options.output = files[1];
     return r;

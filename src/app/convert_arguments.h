@@ -1,8 +1,13 @@
 #pragma once
-// talven-convert's command line: IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192], and
-// its usage text with the formats it reads and writes.
+// talven-convert's command line: IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192], or
+// IN OUT --print MODEL [--density 1..6] [--strikes 1|2] [--positive], and its usage text with
+// the formats it reads and writes and the printer models it prints for.
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/convert.h"
@@ -14,6 +19,17 @@ struct ConvertArguments {
     bool help = false;
     std::string error;  // empty when the arguments are usable
 };
+
+// The MODEL items of ENVIRN CONFIG PRINTER MODEL DOT and LASER with the `printerModel` each
+// selects.
+struct PrinterItem {
+    std::string_view item;
+    std::uint16_t model;
+};
+std::span<const PrinterItem> printerItems();
+
+// A --print MODEL: a model number 0 … 13 or a MODEL item's name, in either case.
+std::optional<std::uint16_t> printerModelNamed(std::string_view name);
 
 ConvertArguments parseConvertArguments(const std::vector<std::string>& args);
 std::string convertUsage();

@@ -22,9 +22,11 @@ public:
     Handler exchangeHandler(Handler handler) { return std::exchange(handler_, std::move(handler)); }
     bool hasHandler() const { return static_cast<bool>(handler_); }
 
-    // Called by the devices on every service call from the system thread.
+    // Called by the devices on every service call from the system thread (for a print job,
+    // several times a byte): a plain load first, the exchange only once the signal is raised.
     void check() {
-        if (raised_.exchange(false, std::memory_order_acq_rel) && handler_) {
+        if (raised_.load(std::memory_order_relaxed) &&
+            raised_.exchange(false, std::memory_order_acq_rel) && handler_) {
             handler_();
         }
     }

@@ -7,6 +7,7 @@ bool Keyboard::push(std::uint16_t code) {
         std::lock_guard lock(mutex_);
         if (buffer_.size() >= kBufferKeys) return false;
         buffer_.push_back(code);
+        count_.store(buffer_.size(), std::memory_order_release);
     }
     input_.notify();
     return true;
@@ -31,6 +32,7 @@ std::uint16_t Keyboard::readKey() {
             if (!buffer_.empty()) {
                 std::uint16_t code = buffer_.front();
                 buffer_.pop_front();
+                count_.store(buffer_.size(), std::memory_order_release);
                 return code;
             }
         }
@@ -40,6 +42,7 @@ std::uint16_t Keyboard::readKey() {
 
 std::optional<std::uint16_t> Keyboard::peekKey() {
     break_.check();
+    if (count_.load(std::memory_order_acquire) == 0) return std::nullopt;
     std::lock_guard lock(mutex_);
     if (buffer_.empty()) return std::nullopt;
     return buffer_.front();

@@ -3,6 +3,7 @@
 // the low byte) and the shift flags, fed by the front-end, read through the three functions of
 // interrupt 16h the system uses.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,9 @@ private:
     InputSignal& input_;
     mutable std::mutex mutex_;
     std::deque<std::uint16_t> buffer_;
+    // The buffer's length, also readable without the lock: the keyboard check before every
+    // byte of a print job finds it empty without taking the lock.
+    std::atomic<std::size_t> count_{0};
     std::uint8_t shiftFlags_ = 0;
 };
 
