@@ -1,10 +1,15 @@
 #include "app/convert.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -387,6 +392,9 @@ private:
         // Standard output and devices (a printer's, a pipe) take the stream as it comes; a
         // file is written beside and put in place when it is whole.
         if (options_.output == kStandardOutput) return sendJob(*job, STDOUT_FILENO, "-", error);
+        if (const std::string out = options_.output.string(); !out.empty() && out[0] == '|') {
+            return sendToCommand(*job, out.substr(1), error);
+        }
         std::error_code ec;
         const fs::file_status status = fs::status(options_.output, ec);
         if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
@@ -410,6 +418,50 @@ private:
             return false;
         }
         return sent && deliver(made, error);
+    }
+
+    // "|COMMAND": the stream goes to the standard input of the user's command, run by the
+    // shell, as a printer port's command target takes it (`|lp -o raw`). A command that ends
+    // with a failure, or before it has read the whole job, fails the print.
+    bool sendToCommand(const PrintJob& job, const std::string& command, std::string& error) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            error = "|" + command + ": " + std::strerror(errno);
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, "/bin/sh", &actions, nullptr,
+                                        const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[0]);
+        if (spawned != 0) {
+            ::close(ends[1]);
+            error = "|" + command + ": " + std::strerror(spawned);
+            return false;
+        }
+        // A command that stops reading makes the write fail (EPIPE) rather than end us.
+        struct sigaction ignore {};
+        struct sigaction previous {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous);
+        const bool sent = sendJob(job, ends[1], "|" + command, error);
+        ::close(ends[1]);
+        ::sigaction(SIGPIPE, &previous, nullptr);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        // A command that failed says more than the broken pipe it left behind.
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            error = "|" + command + ": the command ended with " +
+                    (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                       : std::string("a signal"));
+            return false;
+        }
+        return sent;
     }
 
     bool sendJob(const PrintJob& job, int fd, const std::string& name, std::string& error) {

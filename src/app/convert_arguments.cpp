@@ -111,11 +111,13 @@ std::string convertUsage() {
            "\n"
            "--print writes, instead of a picture, the printer stream that PRINT GO sends for\n"
            "the whole picture as the range: the job as the workbench's print file holds it,\n"
-           "ready to copy to the printer. OUT may be - for standard output. MODEL is a model\n"
-           "number or its MODEL item (either case). --density is the DENSITY item (default\n"
-           "1), --strikes the passes of the print head over each strip (default 1), and\n"
-           "--positive prints the white pels instead of the black ones (POSIT; the default\n"
-           "is NEGATE). Below the picture and right of its last pel the paper stays blank.\n"
+           "ready to copy to the printer. OUT may be - for standard output, a device, or\n"
+           "'|COMMAND', run by /bin/sh -c with the stream on its standard input (as in\n"
+           "'|lp -o raw'). MODEL is a model number or its MODEL item (either case).\n"
+           "--density is the DENSITY item (default 1), --strikes the passes of the print\n"
+           "head over each strip (default 1), and --positive prints the white pels instead\n"
+           "of the black ones (POSIT; the default is NEGATE). Below the picture and right of\n"
+           "its last pel the paper stays blank.\n"
            "\n"
            "formats:\n" +
            labels +

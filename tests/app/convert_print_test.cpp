@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -122,6 +123,28 @@ TEST(TalvenConvertPrint, StandardOutputAndModelItemsGiveTheSameStream) {
     const std::vector<std::uint8_t> file = readBytes(s.path("a.prn"));
     EXPECT_EQ(std::vector<std::uint8_t>(byItem.out.begin(), byItem.out.end()), file);
     EXPECT_FALSE(file.empty());
+}
+
+// "|COMMAND" as OUT: the shell's command gets the same stream on its standard input; one that
+// fails fails the print with one line.
+TEST(TalvenConvertPrint, ACommandTargetGetsTheStreamAndItsFailureIsTheConvertersToo) {
+    Scratch s;
+    { std::ofstream(s.dir / "in.pbm", std::ios::binary) << test::pbmOf(kWidth, kHeight, white); }
+    ASSERT_EQ(test::runProgram({kConvert, s.path("in.pbm"), s.path("a.prn"), "--print", "EPSON"})
+                  .exitCode,
+              0);
+    const test::ProgramResult piped = test::runProgram(
+        {kConvert, s.path("in.pbm"), "|cat > '" + s.path("b.prn") + "'", "--print", "EPSON"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(readBytes(s.path("b.prn")), readBytes(s.path("a.prn")));
+
+    const std::string command = "|exit 3";
+    const test::ProgramResult failed =
+        test::runProgram({kConvert, s.path("in.pbm"), command, "--print", "EPSON"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+    EXPECT_NE(failed.err.find(command + ": the command ended with status 3"), std::string::npos)
+        << failed.err;
 }
 
 TEST(TalvenConvertPrint, PrintOptionsAreCheckedBeforeAnythingIsRead) {
