@@ -15,6 +15,7 @@
 #include "codecs/tiff.h"
 #include "core/system.h"
 #include "draw/soft_font_typing.h"
+#include "output/postscript.h"
 
 namespace talven {
 
@@ -173,8 +174,15 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      header(10),
      "SQZ font into font slot 1-4",
      {.readHeader = sqzFontReadHeader, .readBody = sqzFontReadBody}},
-    {FormatId::PostScript, "PRN", kReadsAndWrites, headerAndImage(2), "PostScript image files",
-     kNotBuilt},
+    {FormatId::PostScript,
+     "PRN",
+     kReadsAndWrites,
+     headerAndImage(2),
+     "PostScript image files",
+     {.readHeader = postScriptReadHeader,
+      .writeHeader = postScriptWriteHeader,
+      .readBody = postScriptReadBody,
+      .writeBody = postScriptWriteBody}},
     {FormatId::Art, "ART", kReadsAndWrites, headerAndImage(8), "PFS First Publisher ART",
      kNotBuilt},
     {FormatId::Fax, "0??", kReadsAndWrites, headerAndImage(0),
