@@ -63,16 +63,15 @@ std::string field(unsigned value) {
     return digits;
 }
 
-// The height field with a minus sign in place of the blank before its first digit; a full
-// field loses the blank in front of it instead. A number wider than the field keeps that
-// blank, so that the matrix stays a list of numbers.
-std::string negatedField(unsigned value, std::string& before) {
+// The height field with a minus sign in place of the blank before its first digit. A full
+// field (1,000 rows or more) keeps the blank in front of it and takes the minus after it: in
+// that blank's place the minus would join the number before it ("0-1200"), which no
+// PostScript interpreter reads as two numbers.
+std::string negatedField(unsigned value) {
     std::string f = field(value);
     const std::size_t first = f.find_first_not_of(' ');
     if (first > 0) {
         f[first - 1] = '-';
-    } else if (f.size() == 4) {
-        before.back() = '-';
     } else {
         f.insert(0, 1, '-');
     }
@@ -96,9 +95,7 @@ std::string headerText(unsigned widthPels, unsigned rows) {
     text += kScale;
     text += w + "  " + h + " 1";
     text += kLineEnd;
-    std::string matrixStart = "[" + w + " 0 0 ";
-    const std::string negated = negatedField(rows, matrixStart);
-    text += matrixStart + negated + " 0 " + h;
+    text += "[" + w + " 0 0 " + negatedField(rows) + " 0 " + h;
     text += kImageEnd;
     return text;
 }

@@ -58,10 +58,11 @@ TEST(PostScriptWriter, HeaderLinesAreByteExact) {
          "/picstr    3 string def\r\n27 765 moveto\r\n10000     3   scale\r\n"
          "{ 1 exch sub } settransfer\r\n0 -1 rmoveto\r\ncurrentpoint translate\r\n"
          "10000     3 1\r\n[10000 0 0   -3 0    3 ]  \r\n"},
-        {"a four-digit height takes the blank", 2, 1200, "%%BoundingBox:  27 -435 43 765\r\n",
+        {"a four-digit height keeps the blank before its minus", 2, 1200,
+         "%%BoundingBox:  27 -435 43 765\r\n",
          "/picstr 1200 string def\r\n27 765 moveto\r\n  16  1200   scale\r\n"
          "{ 1 exch sub } settransfer\r\n0 -1 rmoveto\r\ncurrentpoint translate\r\n"
-         "  16  1200 1\r\n[  16 0 0-1200 0 1200 ]  \r\n"},
+         "  16  1200 1\r\n[  16 0 0 -1200 0 1200 ]  \r\n"},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
