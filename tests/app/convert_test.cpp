@@ -187,6 +187,13 @@ TEST(TalvenConvert, LabelsNameFormatsWhateverTheExtension) {
     r = convert({"--from", "ZSOFT PCX", s.path("out.bin"), s.path("back.pbm")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     expectPicture(s.read("back.pbm"), 64, 8, 64);
+    // PostScript both ways, by its label.
+    r = convert({"--to", "post-script", s.path("back.pbm"), s.path("out.ps")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(s.read("out.ps").rfind("%!PS-Adobe", 0), 0u);
+    r = convert({"--from", "POST SCRIPT", s.path("out.ps"), s.path("again.pbm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectPicture(s.read("again.pbm"), 64, 8, 64);
 }
 
 TEST(TalvenConvert, APictureWiderThanThePageIsCutWithAWarning) {
