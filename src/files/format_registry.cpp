@@ -15,6 +15,7 @@
 #include "codecs/tiff.h"
 #include "core/system.h"
 #include "draw/soft_font_typing.h"
+#include "output/hp_printer.h"
 #include "output/postscript.h"
 
 namespace talven {
@@ -196,7 +197,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      header(3),
      "HP soft font, for typing",
      {.readHeader = softFontReadHeader, .readBody = softFontReadBody}},
-    {FormatId::HpPrinter, "PRN", kReadsOnly, header(0), "HP LaserJet printer output", kNotBuilt},
+    {FormatId::HpPrinter,
+     "PRN",
+     kReadsOnly,
+     header(0),
+     "HP LaserJet printer output",
+     {.readHeader = hpPrinterReadHeader, .readBody = hpPrinterReadBody}},
     {FormatId::Gif,
      "GIF",
      kReadsOnly,
