@@ -31,18 +31,36 @@ POLICY
 }
 
 # The median wall time of `runs` runs of a shell command, after one warm-up, in seconds with
-# the given number of decimals (default 3).
+# the given number of decimals (default 3). The clock is bash's own: no process is started to
+# read it, which would cost a millisecond beside runs of a few.
 median_time() {
     local command=$1 decimals=${2:-3} i start end
     local times=()
     eval "$command" >/dev/null 2>&1 || return 1
     for ((i = 0; i < runs; ++i)); do
-        start=$(date +%s%N)
+        start=$EPOCHREALTIME
         eval "$command" >/dev/null 2>&1 || return 1
-        end=$(date +%s%N)
-        times+=($((end - start)))
+        end=$EPOCHREALTIME
+        times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')")
     done
     printf '%s\n' "${times[@]}" | sort -n | awk -v d="$decimals" '{ t[NR] = $1 } END {
         m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-        printf "%.*f", d, m / 1e9 }'
+        printf "%.*f", d, m }'
+}
+
+# The talven-convert to time: `convert_bin` when the caller was given one, else built with the
+# release preset into build/release (TALVEN_BUILD_DIR overrides the folder). Needs `root`; the
+# argument names the script in messages. Leaves an absolute path in `convert_bin`, since the
+# work happens in the work folder.
+use_convert() {
+    local script=$1 build
+    if [ -z "$convert_bin" ]; then
+        build=${TALVEN_BUILD_DIR:-$root/build/release}
+        echo "$script: building talven-convert (release) in $build" >&2
+        cmake -S "$root" -B "$build" --preset release >/dev/null
+        cmake --build "$build" --target talven-convert >/dev/null
+        convert_bin=$build/talven-convert
+    fi
+    [ -x "$convert_bin" ] || { echo "$script: no talven-convert at $convert_bin" >&2; exit 1; }
+    convert_bin=$(realpath "$convert_bin")
 }

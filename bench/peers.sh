@@ -36,18 +36,8 @@ while [ $# -gt 0 ]; do
 done
 case "$runs" in '' | *[!0-9]* | 0) echo "peers.sh: --runs wants a whole number from 1" >&2; exit 2 ;; esac
 
-if [ -z "$convert_bin" ]; then
-    build=${TALVEN_BUILD_DIR:-$root/build/release}
-    echo "peers.sh: building talven-convert (release) in $build" >&2
-    cmake -S "$root" -B "$build" --preset release >/dev/null
-    cmake --build "$build" --target talven-convert >/dev/null
-    convert_bin=$build/talven-convert
-fi
-[ -x "$convert_bin" ] || { echo "peers.sh: no talven-convert at $convert_bin" >&2; exit 1; }
-# The work happens in the work folder: a path given relative to here must still find it.
-convert_bin=$(realpath "$convert_bin")
-
 source "$root/bench/peer_common.sh"
+use_convert peers.sh
 find_magick
 have() { command -v "$1" >/dev/null 2>&1; }
 for tool in pbmtext pgmramp pamditherbw pbmmake pnmpaste; do

@@ -31,15 +31,8 @@ while [ $# -gt 0 ]; do
 done
 case "$runs" in '' | *[!0-9]* | 0) echo "print_peers.sh: --runs wants a whole number from 1" >&2; exit 2 ;; esac
 
-if [ -z "$convert_bin" ]; then
-    build=${TALVEN_BUILD_DIR:-$root/build/release}
-    echo "print_peers.sh: building talven-convert (release) in $build" >&2
-    cmake -S "$root" -B "$build" --preset release >/dev/null
-    cmake --build "$build" --target talven-convert >/dev/null
-    convert_bin=$build/talven-convert
-fi
-[ -x "$convert_bin" ] || { echo "print_peers.sh: no talven-convert at $convert_bin" >&2; exit 1; }
-convert_bin=$(realpath "$convert_bin")
+source "$root/bench/peer_common.sh"
+use_convert print_peers.sh
 for tool in pgmramp pamditherbw pamtopnm pbmmake pbmtoepson pbmtolj; do
     command -v "$tool" >/dev/null 2>&1 || { echo "print_peers.sh: $tool (netpbm) is needed" >&2; exit 1; }
 done
@@ -49,21 +42,11 @@ cd "$work"
 [ -s ramp.pbm ] || pgmramp -diagonal 2048 3000 | pamditherbw -quiet | pamtopnm >ramp.pbm
 [ -s grey.pbm ] || pbmmake -gray 2048 3000 >grey.pbm
 
-# The median wall time of `runs` runs, after one warm-up, in milliseconds; the clock is bash's
-# own (no process is started to read it).
+# The median wall time of `runs` runs, after one warm-up, in milliseconds.
 median_ms() {
-    local i start end
-    local times=()
-    eval "$1" >/dev/null 2>&1 || return 1
-    for ((i = 0; i < runs; ++i)); do
-        start=$EPOCHREALTIME
-        eval "$1" >/dev/null 2>&1 || return 1
-        end=$EPOCHREALTIME
-        times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) * 1000 }')")
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END {
-        m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-        printf "%.2f", m }'
+    local seconds
+    seconds=$(median_time "$1" 6) || return 1
+    awk -v s="$seconds" 'BEGIN { printf "%.2f", s * 1000 }'
 }
 
 for picture in ramp grey; do
