@@ -14,20 +14,38 @@ coding::G3DecoderOptions decoderOptions(std::uint32_t widthPels, FaxLayout layou
     return options;
 }
 
+coding::Fax2dDecoderOptions decoder2dOptions(std::uint32_t widthPels, FaxLayout layout) {
+    coding::Fax2dDecoderOptions options;
+    options.widthPels = widthPels;
+    options.coding = layout == FaxLayout::Group4 ? coding::FaxCoding2d::T6
+                                                 : coding::FaxCoding2d::T4TwoDimensional;
+    options.sense = coding::G3Sense::BlackIsOne;
+    return options;
+}
+
 }  // namespace
 
 FaxRowDecoder::FaxRowDecoder(std::uint32_t widthPels, FaxLayout layout)
-    : decoder_(decoderOptions(widthPels, layout)) {}
+    : twoDimensional_(layout == FaxLayout::TwoDimensional || layout == FaxLayout::Group4),
+      decoder_(decoderOptions(widthPels, layout)),
+      decoder2d_(decoder2dOptions(widthPels, layout)) {}
 
 void FaxRowDecoder::reset() {
     decoder_.reset();
+    decoder2d_.reset();
     pels_ = 0;
 }
 
 FaxRowDecoder::Step FaxRowDecoder::decodeRow(std::span<const std::uint8_t> input,
                                              std::span<std::uint8_t> row) {
     using G3 = coding::G3Decoder::Status;
-    const coding::G3Decoder::Step g3 = decoder_.decodeRow(input, row);
+    coding::G3Decoder::Step g3;
+    if (twoDimensional_) {
+        const coding::Fax2dDecoder::Step step2d = decoder2d_.decodeRow(input, row);
+        g3 = {step2d.consumed, step2d.status, step2d.pels};
+    } else {
+        g3 = decoder_.decodeRow(input, row);
+    }
     pels_ = g3.pels;
     Step step;
     step.consumed = g3.consumed;

@@ -3,14 +3,16 @@
 // under compression 2 (each row on a byte boundary, no EOL) and compression 3 with
 // one-dimensional coding (TIFF 6.0 section 11: an EOL in front of each row, the rows following
 // each other bit by bit unless T4Options asks for fill bits, which make every EOL end on a byte
-// boundary). Rows come out in the sense of TIFF's data, white runs as clear bits (a
-// WhiteIsZero picture), and a row that ends early is white to its end, as fax receivers and
-// other TIFF readers show it.
+// boundary); the two-dimensional codes (coding/ccitt_2d.h) under compression 3 with T4Options
+// bit 0 and compression 4 (T.6, Group 4). Rows come out in the sense of TIFF's data, white runs as
+// clear bits (a WhiteIsZero picture), and a row that ends early is white to its end, as fax
+// receivers and other TIFF readers show it.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "codecs/coding/ccitt_2d.h"
 #include "codecs/coding/ccitt_g3.h"
 
 namespace talven {
@@ -23,6 +25,8 @@ inline constexpr std::uint32_t kT4FillBits = 0x4;
 enum class FaxLayout : std::uint8_t {
     ByteAlignedRows,  // TIFF compression 2, or 3 with fill bits
     EolUnaligned,     // TIFF compression 3 without fill bits
+    TwoDimensional,   // TIFF compression 3 with two-dimensional rows (fill bits or not)
+    Group4,           // TIFF compression 4
 };
 
 class FaxRowDecoder {
@@ -46,7 +50,9 @@ public:
     void reset();
 
 private:
+    bool twoDimensional_ = false;
     coding::G3Decoder decoder_;
+    coding::Fax2dDecoder decoder2d_;
     std::uint32_t pels_ = 0;
 };
 

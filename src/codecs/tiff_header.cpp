@@ -203,12 +203,19 @@ std::optional<TiffCompression> compressionOf(const Directory& d, FaxLayout& fax)
             fax = FaxLayout::ByteAlignedRows;
             return TiffCompression::Fax;
         case 3:
-            if ((d.t4Options & (kT4TwoDimensional | kT4Uncompressed)) != 0) return std::nullopt;
-            fax = (d.t4Options & kT4FillBits) != 0 ? FaxLayout::ByteAlignedRows
-                                                   : FaxLayout::EolUnaligned;
+            if ((d.t4Options & kT4Uncompressed) != 0) return std::nullopt;
+            if ((d.t4Options & kT4TwoDimensional) != 0) {
+                fax = FaxLayout::TwoDimensional;
+            } else {
+                fax = (d.t4Options & kT4FillBits) != 0 ? FaxLayout::ByteAlignedRows
+                                                       : FaxLayout::EolUnaligned;
+            }
+            return TiffCompression::Fax;
+        case 4:
+            fax = FaxLayout::Group4;
             return TiffCompression::Fax;
         default:
-            // Absent (0), two-dimensional fax code, JPEG, Deflate and the rest.
+            // Absent (0), JPEG, Deflate and the rest.
             return std::nullopt;
     }
 }

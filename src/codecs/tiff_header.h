@@ -12,8 +12,9 @@
 // (what came before them is kept); other tags the reader has no use for are passed over.
 //
 // What the reader takes: 1 or 4 bits per sample, one sample per pel; compression 1 and 32771
-// (uncompressed), 2 (fax code on byte boundaries), 3 with one-dimensional code, 5 (LZW without
-// a predictor) and 32773 (PackBits). Anything else, a geometry that does not fit the reader's
+// (uncompressed), 2 (fax code on byte boundaries), 3 (one- or two-dimensional fax code, not
+// its uncompressed mode), 4 (Group 4 fax code), 5 (LZW without a predictor) and 32773
+// (PackBits). Anything else, a geometry that does not fit the reader's
 // buffers, or strip tables that cannot be read, refuses the file.
 
 #include <cstddef>

@@ -149,6 +149,9 @@ TEST_F(TiffPeer, ImageMagickFilesReadAsImageMagickShowsThem) {
         "-compress LZW -define tiff:rows-per-strip=3",
         "-compress Fax",
         "-compress Fax -define tiff:rows-per-strip=10 -define tiff:endian=msb",
+        "-compress Group4",
+        "-compress Group4 -define tiff:rows-per-strip=9 -define tiff:endian=msb",
+        "-compress Group4 -define tiff:fill-order=lsb",
     };
     for (const char* options : variants) {
         SCOPED_TRACE(options);
@@ -157,10 +160,6 @@ TEST_F(TiffPeer, ImageMagickFilesReadAsImageMagickShowsThem) {
                                   quoted(path("IM.TIF"))));
         expectReadAsPeerShows("IM.TIF", convert + " {file} pbm:{ref}");
     }
-    // Group 4 is refused, not read as noise.
-    ASSERT_TRUE(test::runTool(convert + " " + quoted(path("SRC.PBM")) + " -compress Group4 " +
-                              quoted(path("G4.TIF"))));
-    EXPECT_FALSE(readOurs("G4.TIF"));
 }
 
 TEST_F(TiffPeer, LibtiffFilesReadAsLibtiffShowsThem) {
@@ -189,6 +188,12 @@ TEST_F(TiffPeer, LibtiffFilesReadAsLibtiffShowsThem) {
         "-c lzw",
         "-c lzw -r 9 -B",
         "-c none -f lsb2msb -r 1",
+        "-c g3:2d",
+        "-c g3:2d:fill",
+        "-c g3:2d -f lsb2msb -r 11",
+        "-c g4",
+        "-c g4 -r 8 -B",
+        "-c g4 -f lsb2msb",
     };
     for (const char* options : variants) {
         SCOPED_TRACE(options);
@@ -197,7 +202,7 @@ TEST_F(TiffPeer, LibtiffFilesReadAsLibtiffShowsThem) {
                                   quoted(path("CP.TIF"))));
         expectReadAsPeerShows("CP.TIF", tifftopnm + " {file} > {ref}");
     }
-    for (const char* refused : {"-c g3:2d", "-c g4", "-c zip"}) {
+    for (const char* refused : {"-c zip"}) {
         SCOPED_TRACE(refused);
         std::filesystem::remove(path("NO.TIF"));
         ASSERT_TRUE(test::runTool(tiffcp + " " + refused + " " + quoted(path("BASE.TIF")) + " " +
@@ -222,6 +227,11 @@ TEST_F(TiffPeer, NetpbmFilesReadAsNetpbmShowsThem) {
         "-g3 -lsb2msb",
         "-g3 -rowsperstrip 6",
         "-none -lsb2msb -rowsperstrip 13",
+        "-g4",
+        "-g4 -minisblack",
+        "-g4 -lsb2msb -rowsperstrip 10",
+        "-g3 -2d",
+        "-g3 -2d -fill -rowsperstrip 7",
     };
     for (const char* options : variants) {
         SCOPED_TRACE(options);
