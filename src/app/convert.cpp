@@ -22,6 +22,7 @@
 #include "app/pbm_file.h"
 #include "app/png_file.h"
 #include "app/print_file_sink.h"
+#include "app/tiff_fax_file.h"
 #include "codecs/contract/fetch_rows.h"
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/place_bytes.h"
@@ -318,13 +319,28 @@ private:
         }
     }
 
-    // A PBM or PNG file, fetched row by row and written on the host side.
+    // A PBM, PNG or fax-coded TIFF file, fetched row by row and written on the host side.
     bool writeHost(const PictureFormat& format, std::string& error) {
-        const bool pbm = format.kind == PictureKind::Pbm;
-        const fs::path made = scratch_.path() / (pbm ? "host.out" : "host.png");
-        const std::unique_ptr<HostPictureWriter> writer =
-            pbm ? createPbm(made, pelWidth_, pictureRows_, error)
-                : createPng(made, pelWidth_, pictureRows_, error);
+        const fs::path made = scratch_.path() / "host.out";
+        std::unique_ptr<HostPictureWriter> writer;
+        switch (format.kind) {
+            case PictureKind::Pbm:
+                writer = createPbm(made, pelWidth_, pictureRows_, error);
+                break;
+            case PictureKind::Png:
+                writer = createPng(made, pelWidth_, pictureRows_, error);
+                break;
+            case PictureKind::TiffG4:
+            case PictureKind::TiffG3:
+                writer = createTiffFax(made, pelWidth_, pictureRows_,
+                                       format.kind == PictureKind::TiffG4
+                                           ? TiffFaxKind::Group4
+                                           : TiffFaxKind::Group3TwoDimensional,
+                                       error);
+                break;
+            case PictureKind::Registry:
+                break;
+        }
         if (!writer) return false;
         prepareFetch();
         System& s = system();

@@ -103,6 +103,17 @@ std::optional<PictureFormat> resolveFormat(const std::optional<std::string>& giv
     }
     if (key == "PBM") return PictureFormat{PictureKind::Pbm, 0, "PBM"};
     if (key == "PNG") return PictureFormat{PictureKind::Png, 0, "PNG"};
+    if (given && (key == "TIFF G4" || key == "TIFF G3")) {
+        if (!reading) {
+            return key == "TIFF G4" ? PictureFormat{PictureKind::TiffG4, 0, "TIFF G4"}
+                                    : PictureFormat{PictureKind::TiffG3, 0, "TIFF G3"};
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].formatIndex == FormatId::Tiff && offeredIn(list[i], FileCommand::Read)) {
+                return registryFormat(i);
+            }
+        }
+    }
 
     if (reading && !given) {
         if (std::optional<PictureFormat> sniffed = sniffFormat(file)) return sniffed;

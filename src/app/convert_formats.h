@@ -1,7 +1,8 @@
 #pragma once
 // The converter's formats: PBM and PNG, read and written on the host side of the page, and the
 // formats of the format registry, read and written through their codecs. A format is named by
-// a format-list label ("ZSOFT PCX"; either case, "-" or "_" for a blank), by PBM or PNG, or by
+// a format-list label ("ZSOFT PCX"; either case, "-" or "_" for a blank), by PBM, PNG, "TIFF G4"
+// or "TIFF G3", or by
 // the file's extension; an input may also be known by its first bytes.
 
 #include <cstddef>
@@ -14,7 +15,9 @@
 
 namespace talven::app {
 
-enum class PictureKind : std::uint8_t { Pbm, Png, Registry };
+// TiffG4 and TiffG3 are the converter's own writers of fax-coded TIFF (tiff_fax_file.h); read,
+// those labels stand for the registry's TIFF reader, which takes every TIFF fax code.
+enum class PictureKind : std::uint8_t { Pbm, Png, TiffG4, TiffG3, Registry };
 enum class Direction : std::uint8_t { Read, Write };
 
 struct PictureFormat {

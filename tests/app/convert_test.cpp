@@ -126,6 +126,36 @@ TEST(TalvenConvert, PngOnEitherSideKeepsTheWidth) {
     expectPicture(s.read("out.pbm"), 333, 20, 333);
 }
 
+// Group 4 and two-dimensional Group 3 TIFFs of odd widths: libtiff reads them to the picture
+// without a complaint, and the converter reads them back to the same pels.
+TEST(TalvenConvert, FaxTiffsAreReadByLibtiffAndBackByUs) {
+    const auto tifftopnm = test::findTool("tifftopnm");
+    const auto tiffinfo = test::findTool("tiffinfo");
+    if (!tifftopnm || !tiffinfo) GTEST_SKIP() << "libtiff's tools or netpbm are not installed";
+    Scratch s;
+    for (const int width : {1, 89, 1901, 2700}) {
+        s.write("in.pbm", pbmP4(width, 23));
+        for (const char* label : {"TIFF G4", "tiff-g3"}) {
+            SCOPED_TRACE(std::string(label) + " " + std::to_string(width));
+            auto r = convert({"--to", label, s.path("in.pbm"), s.path("fax.tif")});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const auto info = test::runProgram({*tiffinfo, "-D", s.path("fax.tif")});
+            EXPECT_EQ(info.exitCode, 0);
+            EXPECT_EQ(info.err, "");
+            EXPECT_NE(
+                info.out.find(std::string(label) == "TIFF G4" ? "CCITT Group 4" : "CCITT Group 3"),
+                std::string::npos)
+                << info.out;
+            const auto peer = test::runProgram({*tifftopnm, s.path("fax.tif")});
+            ASSERT_EQ(peer.exitCode, 0) << peer.err;
+            expectPicture(peer.out, width, 23, width);
+            r = convert({s.path("fax.tif"), s.path("back.pbm")});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            expectPicture(s.read("back.pbm"), width, 23, width);
+        }
+    }
+}
+
 TEST(TalvenConvert, GreyPngIsThresholdedAtHalfTheScale) {
     Scratch s;
     platform::RenderedFrame frame;
