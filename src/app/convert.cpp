@@ -71,22 +71,43 @@ private:
 class Conversion {
 public:
     Conversion(const ConvertOptions& options, const ConvertReporter& reporter)
-        : options_(options), reporter_(reporter), bench_(scratch_.path(), options.tnemsAddress) {}
-
-    std::optional<std::string> run() {
-        std::string error;
-        if (options_.print) {
-            if (!readInput(error) || !printPicture(*options_.print, error)) return error;
-            return std::nullopt;
+        : options_(options), reporter_(reporter), bench_(scratch_.path(), options.tnemsAddress) {
+        // Nobody is there to answer a reader's question: a MacPaint file that does not look like
+        // one is read anyway with a warning, or refused under --strict.
+        system().codec.ask = [this](System&, const CodecQuestion&) {
+            if (options_.strict) {
+                refusal_ = "it does not look like a MacPaint file (refused under --strict)";
+                return false;
+            }
+            warn(inputName() + " does not look like a MacPaint file; it is read as one anyway");
+            return true;
+        };
+        if (options_.output != kStandardStream) {
+            system().codec.storedName = options_.output.filename().string();
         }
+    }
+
+    ConvertResult run() {
+        std::string error;
+        if (isDirectory(options_.input, error) || isDirectory(options_.output, error)) {
+            return {error, false};
+        }
+        if (options_.print) {
+            if (!readInput(error) || !printPicture(*options_.print, error)) return {error, false};
+            return {std::nullopt, incomplete_};
+        }
+        // Standard output takes PBM unless --to names another format.
+        const bool toStream = options_.output == kStandardStream;
         const std::optional<PictureFormat> to =
-            resolveFormat(options_.to, options_.output, Direction::Write, error);
-        if (!to) return error;
-        if (!readInput(error)) return error;
+            toStream && !options_.to
+                ? PictureFormat{PictureKind::Pbm, 0, "PBM"}
+                : resolveFormat(options_.to, options_.output, Direction::Write, error);
+        if (!to) return {error, false};
+        if (!readInput(error)) return {error, false};
         const bool written =
             to->kind == PictureKind::Registry ? writeRegistry(*to, error) : writeHost(*to, error);
-        if (!written) return error;
-        return std::nullopt;
+        if (!written) return {error, false};
+        return {std::nullopt, incomplete_};
     }
 
     // Reads the input and places it into `target`'s page as READ does: the page erased, the
@@ -110,9 +131,53 @@ public:
 private:
     System& system() { return bench_.system(); }
 
+    // "is a directory" for a directory given as a picture file.
+    static bool isDirectory(const fs::path& path, std::string& error) {
+        std::error_code ec;
+        if (path == kStandardStream || !fs::is_directory(path, ec)) return false;
+        error = path.string() + ": is a directory";
+        return true;
+    }
+
+    // Standard input is kept whole in the scratch directory (a pipe cannot be read twice, nor
+    // sought in); a file is read where it lies.
+    bool takeInput(std::string& error) {
+        if (options_.input != kStandardStream) {
+            input_ = options_.input;
+            return true;
+        }
+        input_ = scratch_.path() / "stdin";
+        HostFile file = openHostFile(input_, "wb");
+        if (!file) {
+            error = hostError(input_);
+            return false;
+        }
+        std::vector<char> buffer(std::size_t{1} << 16);
+        while (true) {
+            const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stdin);
+            if (got > 0 && std::fwrite(buffer.data(), 1, got, file.get()) != got) {
+                error = hostError(input_);
+                return false;
+            }
+            if (got < buffer.size()) break;
+        }
+        if (std::ferror(stdin) != 0) {
+            error = std::string("standard input: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
+    // The name messages give the input.
+    std::string inputName() const {
+        return options_.input == kStandardStream ? std::string("standard input")
+                                                 : options_.input.string();
+    }
+
     bool readInput(std::string& error) {
+        if (!takeInput(error)) return false;
         const std::optional<PictureFormat> from =
-            resolveFormat(options_.from, options_.input, Direction::Read, error);
+            resolveFormat(options_.from, input_, Direction::Read, error);
         if (!from) return false;
         if (!bench_.takeWorkArea()) {
             error = "no memory for the work area";
@@ -126,9 +191,15 @@ private:
         if (reporter_.warning) reporter_.warning(text);
     }
 
+    // A warning that the picture written is less than the input held.
+    void warnIncomplete(const std::string& text) {
+        incomplete_ = true;
+        warn(text);
+    }
+
     // Chooses the page width, makes the page and sets the transfer window over the picture's
-    // top-left corner. The picture is `rowBytes` wide and `rows` high.
-    bool preparePage(int rowBytes, int rows, std::string& error) {
+    // top-left corner. The picture is `rowBytes` wide (`pels` of them its own) and `rows` high.
+    bool preparePage(int rowBytes, int pels, int rows, std::string& error) {
         int width = 0;
         if (options_.widthPels) {
             width = *options_.widthPels;
@@ -148,13 +219,13 @@ private:
         }
         pictureBytes_ = std::min(rowBytes, width / 8);
         pictureRows_ = std::min(rows, pageRows);
-        if (rowBytes * 8 > width) {
-            warn("the picture is " + std::to_string(rowBytes * 8) + " pels wide; the page keeps " +
-                 std::to_string(width));
+        if (pels > width) {
+            warnIncomplete("the picture is " + std::to_string(pels) +
+                           " pels wide; the page keeps " + std::to_string(width));
         }
         if (rows > pageRows) {
-            warn("the picture has " + std::to_string(rows) + " rows; the page keeps " +
-                 std::to_string(pageRows));
+            warnIncomplete("the picture has " + std::to_string(rows) + " rows; the page keeps " +
+                           std::to_string(pageRows));
         }
         setPictureWindow();
         return true;
@@ -175,8 +246,8 @@ private:
     void checkComplete() {
         const TransferWindow& w = system().codec.window;
         if (w.rowsDone < w.rowCount) {
-            warn("the picture data ended after " + std::to_string(w.rowsDone) + " of " +
-                 std::to_string(w.rowCount) + " rows");
+            warnIncomplete("the picture data ended after " + std::to_string(w.rowsDone) + " of " +
+                           std::to_string(w.rowCount) + " rows");
         }
     }
 
@@ -210,32 +281,38 @@ private:
     // A PBM or PNG file, read on the host side and placed row by row. The readers refuse a
     // picture larger than a page can be before anything is sized from its header.
     bool readHost(const PictureFormat& format, std::string& error) {
-        std::optional<std::vector<std::uint8_t>> bytes = readHostFile(options_.input, error);
+        std::optional<std::vector<std::uint8_t>> bytes = readHostFile(input_, error);
         if (!bytes) return false;
         const std::unique_ptr<HostPictureReader> reader = format.kind == PictureKind::Pbm
                                                               ? openPbm(std::move(*bytes), error)
                                                               : openPng(std::move(*bytes), error);
         if (!reader) {
-            error = options_.input.string() + ": " + error;
+            error = inputName() + ": " + error;
             return false;
         }
         const int rowBytes = (reader->width() + 7) / 8;
-        if (!preparePage(rowBytes, reader->height(), error)) return false;
+        if (!preparePage(rowBytes, reader->width(), reader->height(), error)) return false;
         pelWidth_ = std::min(reader->width(), pictureBytes_ * 8);
         placeHostRows(*reader, rowBytes);
         if (!reader->error().empty()) {
-            error = options_.input.string() + ": " + reader->error();
+            error = inputName() + ": " + reader->error();
             return false;
         }
         return true;
     }
 
     bool readRegistry(const PictureFormat& format, std::string& error) {
+        // The virtual PC's drive C sees the input under its DOS name through a link: the file
+        // is read where it lies, never copied.
         std::error_code ec;
-        fs::copy_file(options_.input, scratch_.path() / kSourceName,
-                      fs::copy_options::overwrite_existing, ec);
+        const fs::path source = scratch_.path() / kSourceName;
+        if (options_.input == kStandardStream) {
+            fs::rename(input_, source, ec);
+        } else {
+            fs::create_symlink(fs::absolute(input_, ec), source, ec);
+        }
         if (ec) {
-            error = options_.input.string() + ": " + ec.message();
+            error = inputName() + ": " + ec.message();
             return false;
         }
         System& s = system();
@@ -243,28 +320,30 @@ private:
         const FormatEntry& entry = formatEntry(dispatchChoice(s, choice).formatIndex);
         setFileSpec(s, kSourcePath);
         if (!openFile(s)) {
-            error = options_.input.string() + ": cannot be opened";
+            error = inputName() + ": cannot be opened";
             return false;
         }
         s.codec.fileWidth = 0;
         if (!readFileHeader(s, entry)) {
             closeFile(s);
-            error = options_.input.string() + ": " + kHeaderErrorText + " (" +
-                    std::string(choice.label) + ")";
+            error = inputName() + ": " +
+                    (refusal_.empty()
+                         ? kHeaderErrorText + std::string(" (") + std::string(choice.label) + ")"
+                         : refusal_);
             return false;
         }
         const int rowBytes = s.codec.fileRowBytes;
         const int rows = s.codec.fileRows;
         if (rowBytes == 0 || rows == 0) {
             closeFile(s);
-            error = options_.input.string() + ": the header gives an empty picture";
-            return false;
-        }
-        if (!preparePage(rowBytes, rows, error)) {
-            closeFile(s);
+            error = inputName() + ": the header gives an empty picture";
             return false;
         }
         const int fileWidth = s.codec.fileWidth;
+        if (!preparePage(rowBytes, fileWidth > 0 ? fileWidth : rowBytes * 8, rows, error)) {
+            closeFile(s);
+            return false;
+        }
         pelWidth_ = fileWidth > 0 && fileWidth <= pictureBytes_ * 8 ? fileWidth : pictureBytes_ * 8;
         watch("reading");
         readFileBody(s, entry);
@@ -287,6 +366,7 @@ private:
     // old output is replaced only by a rename, never written over: across file systems the file
     // is first copied beside the output, under a name of its own, and renamed there.
     bool deliver(const fs::path& made, std::string& error) {
+        if (options_.output == kStandardStream) return copyToStandardOutput(made, error);
         std::error_code ec;
         fs::rename(made, options_.output, ec);
         if (!ec) return true;
@@ -302,6 +382,26 @@ private:
             error = options_.output.string() + ": " + ec.message();
             std::error_code ignored;
             fs::remove(beside, ignored);
+            return false;
+        }
+        return true;
+    }
+
+    static bool copyToStandardOutput(const fs::path& made, std::string& error) {
+        HostFile file = openHostFile(made, "rb");
+        if (!file) {
+            error = hostError(made);
+            return false;
+        }
+        std::vector<char> buffer(std::size_t{1} << 16);
+        while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get())) {
+            if (std::fwrite(buffer.data(), 1, got, stdout) != got) {
+                error = std::string("standard output: ") + std::strerror(errno);
+                return false;
+            }
+        }
+        if (std::fflush(stdout) != 0) {
+            error = std::string("standard output: ") + std::strerror(errno);
             return false;
         }
         return true;
@@ -368,6 +468,7 @@ private:
             error = options_.output.string() + ": cannot be created";
             return false;
         }
+        warnMacPaintSize(entry);
         setPictureWindow();
         watch("writing");
         const bool written = writeFileBody(s, entry);
@@ -377,6 +478,23 @@ private:
             return false;
         }
         return deliver(scratch_.path() / kTargetName, error);
+    }
+
+    // MacPaint holds 576 × 720 pels, whatever the picture has.
+    void warnMacPaintSize(const FormatEntry& entry) {
+        const FormatEntry& withHeader = formatEntry(FormatId::MacPaint);
+        const FormatEntry& bare = formatEntry(FormatId::MacPaintNoHeader);
+        if (&entry != &withHeader && &entry != &bare) return;
+        constexpr int kWidth = 576;
+        constexpr int kHeight = 720;
+        if (pelWidth_ > kWidth || pictureRows_ > kHeight) {
+            warnIncomplete("MacPaint holds 576 x 720 pels: the picture (" +
+                           std::to_string(pelWidth_) + " x " + std::to_string(pictureRows_) +
+                           ") is cut to it");
+        } else if (pelWidth_ < kWidth || pictureRows_ < kHeight) {
+            warn("MacPaint holds 576 x 720 pels: the picture (" + std::to_string(pelWidth_) +
+                 " x " + std::to_string(pictureRows_) + ") is padded to it");
+        }
     }
 
     // The job one GO sends with the whole picture as the range, on a page whose paper ends at
@@ -407,7 +525,7 @@ private:
         }
         // Standard output and devices (a printer's, a pipe) take the stream as it comes; a
         // file is written beside and put in place when it is whole.
-        if (options_.output == kStandardOutput) return sendJob(*job, STDOUT_FILENO, "-", error);
+        if (options_.output == kStandardStream) return sendJob(*job, STDOUT_FILENO, "-", error);
         if (const std::string out = options_.output.string(); !out.empty() && out[0] == '|') {
             return sendToCommand(*job, out.substr(1), error);
         }
@@ -496,6 +614,9 @@ private:
     const ConvertReporter& reporter_;
     ScratchDirectory scratch_;
     Workbench bench_;
+    fs::path input_;       // where the input's bytes are
+    std::string refusal_;  // why a reader's question was answered No
+    bool incomplete_ = false;
     int pictureBytes_ = 0;
     int pictureRows_ = 0;
     int pelWidth_ = 0;
@@ -520,16 +641,15 @@ std::optional<std::string> loadPicture(System& system, const LoadOptions& load,
     }
 }
 
-std::optional<std::string> convertPicture(const ConvertOptions& options,
-                                          const ConvertReporter& reporter) {
+ConvertResult convertPicture(const ConvertOptions& options, const ConvertReporter& reporter) {
     try {
         Conversion conversion(options, reporter);
         return conversion.run();
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return {std::string(e.what()), false};
     } catch (...) {
         // An unwind of the system (a disk error it could not report, a Ctrl-Break).
-        return std::string("the conversion was abandoned");
+        return {std::string("the conversion was abandoned"), false};
     }
 }
 

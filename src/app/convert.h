@@ -30,9 +30,6 @@ struct PrintRequest {
     bool negative = true;  // NEGATE, the workbench's default: the picture's black pels print
 };
 
-// OUT of --print that means standard output.
-inline constexpr char kStandardOutput[] = "-";
-
 struct ConvertOptions {
     std::filesystem::path input;
     std::filesystem::path output;
@@ -43,7 +40,25 @@ struct ConvertOptions {
     // the built-in driver.
     std::optional<std::string> tnemsAddress;
     std::optional<PrintRequest> print;
+    // A MacPaint file that does not look like one is refused instead of read with a warning.
+    bool strict = false;
 };
+
+// The input or output "-": standard input or standard output.
+inline constexpr char kStandardStream[] = "-";
+
+// How a conversion ended: the error, or nothing; and whether the picture written is less than
+// the input held (its data ended early, or the page or the output format cut it), which the
+// warnings say.
+struct ConvertResult {
+    std::optional<std::string> error;
+    bool incomplete = false;
+};
+
+// talven-convert's exit statuses.
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitIncomplete = 3;
 
 // Where a conversion reports: progress lines for long work and warnings (a picture cut to the
 // page, data that ended early). Each is one line without its end.
@@ -52,10 +67,9 @@ struct ConvertReporter {
     std::function<void(const std::string&)> warning;
 };
 
-// Converts; nothing on success, else the one-line reason. An input whose extension names no
-// format is taken for PBM or PNG when its first bytes say so.
-std::optional<std::string> convertPicture(const ConvertOptions& options,
-                                          const ConvertReporter& reporter = {});
+// Converts; the error is the one-line reason of a failure. An input whose extension names no
+// format is known by its first bytes.
+ConvertResult convertPicture(const ConvertOptions& options, const ConvertReporter& reporter = {});
 
 struct LoadOptions {
     std::filesystem::path file;

@@ -99,6 +99,7 @@ std::string convertUsage() {
                   "): " + std::string(c.description) + "\n";
     }
     return "usage: talven-convert IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192]\n"
+           "                     [--strict]\n"
            "       talven-convert IN OUT --print MODEL [--density 1..6] [--strikes 1|2]\n"
            "                             [--positive] [--from LABEL] [--width 1024..8192]\n"
            "\n"
@@ -111,6 +112,13 @@ std::string convertUsage() {
            "TIFF fax code.\n"
            "--width sets the page width in pels (1024, 2048, 4096 or 8192; default: the\n"
            "narrowest that holds the picture); wider pictures are cut to it.\n"
+           "IN may be - for standard input (the format by its content or --from), OUT - for\n"
+           "standard output (the format by --to, PBM when none is given). A MacPaint file\n"
+           "that does not look like one is read with a warning; --strict refuses it.\n"
+           "\n"
+           "exit status: 0 converted; 1 failed (nothing written); 2 usage error; 3 written,\n"
+           "but less than the input held (its data ended early, or the page or the output\n"
+           "format cut it; the warnings say what).\n"
            "\n"
            "--print writes, instead of a picture, the printer stream that PRINT GO sends for\n"
            "the whole picture as the range: the job as the workbench's print file holds it,\n"
@@ -149,6 +157,10 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--help" || a == "-h") {
             r.help = true;
+            return r;
+        }
+        if (a == "--version") {
+            r.version = true;
             return r;
         }
         if (a == "--from" || a == "--to") {
@@ -193,6 +205,8 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
             }
             request.twoStrikes = *strikes == 2;
             printOption = a;
+        } else if (a == "--strict") {
+            r.options.strict = true;
         } else if (a == "--positive") {
             request.negative = false;
             printOption = a;
@@ -206,6 +220,11 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
         } else {
             files.push_back(a);
         }
+    }
+    if (files.size() > 2) {
+        r.error = "too many arguments: wants one input and one output file, not " +
+                  std::to_string(files.size()) + " files";
+        return r;
     }
     if (files.size() != 2) {
         r.error = "wants an input and an output file";

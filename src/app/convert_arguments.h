@@ -17,6 +17,7 @@ namespace talven::app {
 struct ConvertArguments {
     ConvertOptions options;
     bool help = false;
+    bool version = false;
     std::string error;  // empty when the arguments are usable
 };
 

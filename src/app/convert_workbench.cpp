@@ -1,9 +1,16 @@
 #include "app/convert_workbench.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "core/startup_state.h"
 #include "core/work_area.h"
@@ -22,16 +29,55 @@ constexpr std::int32_t kMostEmsKB = 32767;  // the settings record keeps a signe
 
 }  // namespace
 
+namespace {
+
+// The scratch directories that exist, for the signal thread.
+std::mutex& scratchMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::set<fs::path>& liveScratch() {
+    static std::set<fs::path> paths;
+    return paths;
+}
+
+}  // namespace
+
 ScratchDirectory::ScratchDirectory() {
     std::random_device rd;
+    const std::lock_guard<std::mutex> lock(scratchMutex());
     path_ = fs::temp_directory_path() /
             ("talven-convert-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(path_);
+    liveScratch().insert(path_);
 }
 
 ScratchDirectory::~ScratchDirectory() {
+    const std::lock_guard<std::mutex> lock(scratchMutex());
     std::error_code ec;
     fs::remove_all(path_, ec);
+    liveScratch().erase(path_);
+}
+
+void removeScratchOnSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+        int signal = 0;
+        while (sigwait(&signals, &signal) != 0) {
+        }
+        // The directories go while no conversion can make or remove one.
+        scratchMutex().lock();
+        for (const fs::path& path : liveScratch()) {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+        std::_Exit(128 + signal);
+    }).detach();
 }
 
 Workbench::Workbench(const fs::path& driveC, const std::optional<std::string>& tnemsAddress) {

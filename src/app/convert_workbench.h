@@ -19,7 +19,8 @@ inline constexpr char kSourceName[] = "SOURCE.DAT";
 inline constexpr char kTargetPath[] = "C:\\TARGET.DAT";
 inline constexpr char kTargetName[] = "TARGET.DAT";
 
-// A fresh directory under the host's temporary directory, removed with all it holds.
+// A fresh directory under the host's temporary directory, removed with all it holds, also when
+// the program is stopped by a signal that removeScratchOnSignals() handles.
 class ScratchDirectory {
 public:
     ScratchDirectory();
@@ -31,6 +32,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Blocks SIGINT, SIGTERM and SIGHUP in the calling thread (call it first in main(), before any
+// thread starts, so that every thread inherits the mask) and takes them on a thread of their
+// own: it removes every scratch directory there is and ends the program with 128 + the signal.
+void removeScratchOnSignals();
 
 // The system on a virtual PC whose drive C is `driveC`, with the work area and page memory
 // that start-up would take; EMS is tnems's at `tnemsAddress` when one answers there, else the

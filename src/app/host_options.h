@@ -12,6 +12,9 @@
 
 namespace talven::app {
 
+// The version both programs report.
+inline constexpr char kTalvenVersion[] = "0.1.0";
+
 struct HostOptions {
     platform::MachineConfig machine;
     bool headless = false;

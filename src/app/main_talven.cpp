@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::puts("TALVEN 0.1.0");
+        std::printf("TALVEN %s\n", kTalvenVersion);
         return 0;
     }
     bool headless = options.headless;

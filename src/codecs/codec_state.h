@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace talven {
@@ -96,6 +97,9 @@ struct CodecState {
     std::uint16_t fileRowBytes = 0;
     std::uint16_t fileRows = 0;
     std::uint16_t fileWidth = 0;
+    // The name a writer stores inside the file (MacBinary's), when it is not the file's DOS
+    // name: the converter gives the output's own host name.
+    std::string storedName;
     bool xorPlacement = false;
     RowDecoder rowDecoder;
     TransferObserver observer;

@@ -226,7 +226,8 @@ bool macBinaryWriteHeader(System& system) {
     setMacPaintGeometry(system);
     std::array<std::uint8_t, kMacBinaryHeaderBytes + kMacPaintHeaderBytes> headers{};
     std::copy(kMacBinaryHeader.begin(), kMacBinaryHeader.end(), headers.begin());
-    const std::string_view name = macBinaryName(fileSpecPath(system));
+    const std::string_view name = macBinaryName(
+        system.codec.storedName.empty() ? fileSpecPath(system) : system.codec.storedName);
     static_assert(kLongestMacName <= kNameField);
     headers[kNameLength] = static_cast<std::uint8_t>(name.size());
     std::copy(name.begin(), name.end(), headers.begin() + kName);

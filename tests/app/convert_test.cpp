@@ -230,8 +230,9 @@ TEST(TalvenConvert, APictureWiderThanThePageIsCutWithAWarning) {
     Scratch s;
     s.write("wide.pbm", pbmP4(1500, 3));
     const auto r = convert({"--width", "1024", s.path("wide.pbm"), s.path("out.pbm")});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("warning"), std::string::npos);
+    // Written, but less than the input: the status says so.
+    ASSERT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("warning: the picture is 1500 pels wide"), std::string::npos) << r.err;
     expectPicture(s.read("out.pbm"), 1024, 3, 1024);
 }
 
@@ -350,6 +351,12 @@ TEST(TalvenConvert, FailuresExitWithOneLine) {
          {s.path("in.pbm"), s.path("no/o.pcx")},
          1,
          "o.pcx"},
+        {"a directory as input", {s.dir.string(), s.path("o.pbm")}, 1, "is a directory"},
+        {"a directory as output", {s.path("in.pbm"), s.dir.string()}, 1, "is a directory"},
+        {"three files",
+         {s.path("in.pbm"), s.path("o.pbm"), s.path("x.pbm")},
+         2,
+         "too many arguments"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -360,10 +367,101 @@ TEST(TalvenConvert, FailuresExitWithOneLine) {
         EXPECT_EQ(r.err.rfind("talven-convert: ", 0), 0u) << r.err;
     }
     EXPECT_FALSE(fs::exists(s.dir / "o.pbm"));
-    // A PBM whose rows end early converts what is there and says so.
+    // A PBM whose rows end early converts what is there and says so, with a status of its own.
     const auto r = convert({s.path("short.pbm"), s.path("cut.pbm")});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(fs::exists(s.dir / "cut.pbm"));
     EXPECT_NE(r.err.find("ended after 0 of 4 rows"), std::string::npos) << r.err;
+}
+
+// Pipes as netpbm tools take them: "-" is standard input (the format from the content) and
+// standard output (PBM unless --to names another), also when neither can be sought in.
+TEST(TalvenConvert, DashIsStandardInputAndOutputThroughPipes) {
+    Scratch s;
+    s.write("in.pbm", pbmP4(89, 21));
+    ASSERT_EQ(convert({s.path("in.pbm"), s.path("in.pcx")}).exitCode, 0);
+    const std::string c = test::quoted(kConvert);
+    const auto pipeline = [&](const std::string& commands) {
+        return test::runProgram({"/bin/sh", "-c", "cd " + test::quoted(s.dir) + " && " + commands});
+    };
+    auto r = pipeline("cat in.pcx | " + c + " - out.pbm");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectPicture(s.read("out.pbm"), 89, 21, 96);
+    r = pipeline("cat in.pcx | " + c + " - - | cat > piped.pbm");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(s.read("piped.pbm"), s.read("out.pbm"));
+    r = pipeline("cat in.pbm | " + c + " - - --to GEM | cat > piped.img && " + c +
+                 " --from GEM piped.img back.pbm");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectPicture(s.read("back.pbm"), 89, 21, 96);
+    if (const auto pngtopnm = test::findTool("pngtopnm")) {
+        ASSERT_EQ(convert({s.path("in.pbm"), s.path("in.png")}).exitCode, 0);
+        r = pipeline(*pngtopnm + " in.png | " + c + " - - | cat > fromnetpbm.pbm");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        expectPicture(s.read("fromnetpbm.pbm"), 89, 21, 89);
+    }
+}
+
+TEST(TalvenConvert, VersionAndStrictMacPaint) {
+    const auto v = convert({"--version"});
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.out.rfind("talven-convert ", 0), 0u) << v.out;
+
+    // A file that is neither MacBinary nor bare MacPaint: read with a warning, never a wait for
+    // a key; refused under --strict.
+    Scratch s;
+    std::string odd(128 + 512, '\0');
+    odd[0] = 9;  // no MacBinary version, no name, no MacPaint version
+    odd[2] = 1;
+    for (int row = 0; row < 720; ++row) odd += '\x47' + std::string(72, '\x55');
+    s.write("odd.mac", odd);
+    auto r = convert({s.path("odd.mac"), s.path("odd.pbm")});
+    EXPECT_NE(r.err.find("does not look like a MacPaint file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("key"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(s.dir / "odd.pbm"));
+    r = convert({"--strict", s.path("odd.mac"), s.path("strict.pbm")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("--strict"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(s.dir / "strict.pbm"));
+
+    // The MacBinary header names the output file, and a smaller picture is padded with a word.
+    s.write("in.pbm", pbmP4(89, 21));
+    r = convert({s.path("in.pbm"), s.path("Holiday.mac")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("padded"), std::string::npos) << r.err;
+    const std::string mac = s.read("Holiday.mac");
+    ASSERT_GT(mac.size(), 20u);
+    EXPECT_EQ(mac.substr(1, 12), std::string("\x0BHoliday.mac"));
+}
+
+// Nothing is left in the temporary directory: after a conversion, a failure, or a conversion
+// stopped by a signal.
+TEST(TalvenConvert, LeavesNothingInTheTemporaryDirectory) {
+    Scratch s;
+    Scratch temp;
+    s.write("in.pbm", pbmP4(2000, 3000));
+    const std::vector<std::string> env = {"TMPDIR=" + temp.dir.string()};
+    auto r = test::runProgram({kConvert, s.path("in.pbm"), s.path("out.pcx")}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = test::runProgram({kConvert, s.path("in.pbm"), s.path("no/out.pcx")}, env);
+    EXPECT_EQ(r.exitCode, 1);
+    // Stopped while it waits for standard input from a pipe that stays open.
+    for (const char* signal : {"INT", "TERM"}) {
+        SCOPED_TRACE(signal);
+        r = test::runProgram(
+            {"/bin/sh", "-c",
+             "cd " + test::quoted(s.dir) +
+                 " && rm -f fifo && mkfifo fifo && "
+                 "(exec 3>fifo; exec sleep 30 >/dev/null 2>&1) & w=$!; " +
+                 test::quoted(kConvert) + " - x.pbm < fifo & c=$!; sleep 1; kill -" + signal +
+                 " $c; wait $c; st=$?; kill $w; exit $st"},
+            env);
+        EXPECT_NE(r.exitCode, 0);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(temp.dir))
+        left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ void writePcx(const ScenarioDir& dir, const std::string& name, const Rows& rows)
     app::ConvertOptions options;
     options.input = pbm;
     options.output = dir.path() / name;
-    ASSERT_EQ(app::convertPicture(options), std::nullopt);
+    ASSERT_EQ(app::convertPicture(options).error, std::nullopt);
     std::filesystem::remove(pbm);
 }
 
