@@ -469,6 +469,8 @@ private:
             return false;
         }
         warnMacPaintSize(entry);
+        whitenPadPels();
+        s.codec.writeWidth = storesPelWidth(entry) ? static_cast<std::uint16_t>(pelWidth_) : 0;
         setPictureWindow();
         watch("writing");
         const bool written = writeFileBody(s, entry);
@@ -478,6 +480,46 @@ private:
             return false;
         }
         return deliver(scratch_.path() / kTargetName, error);
+    }
+
+    // The writers whose readers (ours and others') take a width in pels from the file; the rest
+    // store whole bytes (MSP's reader, for one, takes its width as whole bytes).
+    static bool storesPelWidth(const FormatEntry& entry) {
+        for (const FormatId id : {FormatId::Pcx, FormatId::GemImage, FormatId::Tiff,
+                                  FormatId::TiffPackBits, FormatId::Efs, FormatId::PostScript}) {
+            if (&entry == &formatEntry(id)) return true;
+        }
+        return false;
+    }
+
+    // The pels right of the picture in its last byte become white, so that a format that
+    // stores whole bytes (or a reader that shows them) has paper there, not the page's black.
+    void whitenPadPels() {
+        const int pad = pictureBytes_ * 8 - pelWidth_;
+        if (pad <= 0 || pad >= 8 || pictureRows_ == 0) return;
+        System& s = system();
+        s.codec.observer = nullptr;
+        auto lastColumn = [&] {
+            RangeCorners corners;
+            corners.startByte = static_cast<std::int16_t>(pictureBytes_ - 1);
+            corners.endByte = static_cast<std::int16_t>(pictureBytes_);
+            corners.endRow = static_cast<std::int16_t>(pictureRows_);
+            setWindowCorners(s.codec.window, corners);
+            s.codec.fileRowBytes = 1;
+            s.codec.fileRows = static_cast<std::uint16_t>(pictureRows_);
+            setUpWindow(s);
+        };
+        lastColumn();
+        std::vector<std::uint8_t> column;
+        column.reserve(static_cast<std::size_t>(pictureRows_));
+        const std::span<const std::uint8_t> io = ioBuffer(s);
+        while (const std::optional<std::uint16_t> count = fetchRows(s)) {
+            column.insert(column.end(), io.begin(), io.begin() + *count);
+        }
+        const auto white = static_cast<std::uint8_t>((1u << pad) - 1);
+        for (std::uint8_t& b : column) b = static_cast<std::uint8_t>(b | white);
+        lastColumn();
+        placeStream(s, column);
     }
 
     // MacPaint holds 576 × 720 pels, whatever the picture has.

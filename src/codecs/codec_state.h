@@ -97,6 +97,10 @@ struct CodecState {
     std::uint16_t fileRowBytes = 0;
     std::uint16_t fileRows = 0;
     std::uint16_t fileWidth = 0;
+    // The pel width a writer stores, when the picture's own is known and narrower than the
+    // window's whole bytes (the converter gives it); 0 for the window's whole bytes, as SAVE
+    // writes a range.
+    std::uint16_t writeWidth = 0;
     // The name a writer stores inside the file (MacBinary's), when it is not the file's DOS
     // name: the converter gives the output's own host name.
     std::string storedName;

@@ -353,7 +353,7 @@ std::optional<PostScriptImage> findImage(System& system, ProgramText& in) {
 bool postScriptWriteHeader(System& system) {
     CodecState& codec = system.codec;
     setWriterGeometry(codec);
-    return writeText(system, headerText(8u * codec.fileRowBytes, codec.fileRows));
+    return writeText(system, headerText(codec.fileWidth, codec.fileRows));
 }
 
 bool postScriptWriteBody(System& system) {

@@ -104,14 +104,64 @@ TEST(TalvenConvert, PbmToPcxAndBackKeepsEveryPel) {
         const std::string pcx = s.read("mid.pcx");
         ASSERT_GE(pcx.size(), 128u);
         EXPECT_EQ(static_cast<std::uint8_t>(pcx[8]) | static_cast<std::uint8_t>(pcx[9]) << 8,
-                  1007);  // whole bytes: 1008 pels
+                  1000);  // the picture's own width
         // A picture that may not be written reads all the same.
         fs::permissions(s.dir / "mid.pcx",
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         r = convert({s.path("mid.pcx"), s.path("out.pbm")});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        expectPicture(s.read("out.pbm"), 1001, 37, 1008);
+        expectPicture(s.read("out.pbm"), 1001, 37, 1001);
     }
+}
+
+// A picture of 89 pels keeps its width through every writer that stores one, read back by us
+// and by the peers that read the format; the pad pels of a format of whole bytes are white.
+TEST(TalvenConvert, TrueWidthsThroughEveryWriter) {
+    Scratch s;
+    s.write("in.pbm", pbmP4(89, 21));
+    struct Case {
+        const char* label;
+        const char* file;
+        const char* peer;  // a command that writes the picture as PNM on standard output
+    };
+    const Case cases[] = {
+        {"ZSOFT PCX", "o.pcx", "pcxtoppm {} | ppmtopgm | pgmtopbm -threshold"},
+        {"GEM", "o.img", nullptr},
+        {"TIFF UNCOMP", "o.tif", "tifftopnm {}"},
+        {"TIFF PACK", "p.tif", "tifftopnm {}"},
+        {"TIFF G4", "g4.tif", "tifftopnm {}"},
+        {"EFS", "o.efs", nullptr},
+        {"POST SCRIPT", "o.prn",
+         "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=pbmraw -o - {}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto r = convert({"--to", c.label, s.path("in.pbm"), s.path(c.file)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // Read back by its content.
+        r = convert({s.path(c.file), s.path("back.pbm")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        expectPicture(s.read("back.pbm"), 89, 21, 89);
+        if (c.peer == nullptr) continue;
+        std::string command = c.peer;
+        command.replace(command.find("{}"), 2, test::quoted(s.path(c.file)));
+        const std::string tool = command.substr(0, command.find(' '));
+        if (!test::findTool(tool)) continue;
+        const auto peer = test::runProgram({"/bin/sh", "-c", command});
+        ASSERT_EQ(peer.exitCode, 0) << command << peer.err;
+        expectPicture(peer.out, 89, 21, 89);
+    }
+    // MSP stores whole bytes: the pels right of the picture are paper.
+    ASSERT_EQ(convert({s.path("in.pbm"), s.path("o.msp")}).exitCode, 0);
+    ASSERT_EQ(convert({s.path("o.msp"), s.path("msp.pbm")}).exitCode, 0);
+    const auto p = test::parsePnm(s.read("msp.pbm"));
+    ASSERT_TRUE(p.has_value());
+    ASSERT_EQ(p->width, 96);
+    int wrong = 0;
+    for (int y = 0; y < 21; ++y) {
+        for (int x = 0; x < 96; ++x) wrong += p->at(x, y) != (x >= 89 || white(x, y)) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(TalvenConvert, PngOnEitherSideKeepsTheWidth) {
@@ -333,7 +383,11 @@ TEST(TalvenConvert, FailuresExitWithOneLine) {
         {"a format that cannot be written",
          {"--to", "GIF", s.path("in.pbm"), s.path("o.gif")},
          1,
-         "cannot be written"},
+         "GIF is read only"},
+        {"a read-only format by its extension",
+         {s.path("in.pbm"), s.path("o.gif")},
+         1,
+         "GIF is read only"},
         {"a file that is no PCX",
          {s.path("bad.pcx"), s.path("o.pbm")},
          1,
@@ -386,14 +440,14 @@ TEST(TalvenConvert, DashIsStandardInputAndOutputThroughPipes) {
     };
     auto r = pipeline("cat in.pcx | " + c + " - out.pbm");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    expectPicture(s.read("out.pbm"), 89, 21, 96);
+    expectPicture(s.read("out.pbm"), 89, 21, 89);
     r = pipeline("cat in.pcx | " + c + " - - | cat > piped.pbm");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(s.read("piped.pbm"), s.read("out.pbm"));
     r = pipeline("cat in.pbm | " + c + " - - --to GEM | cat > piped.img && " + c +
                  " --from GEM piped.img back.pbm");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    expectPicture(s.read("back.pbm"), 89, 21, 96);
+    expectPicture(s.read("back.pbm"), 89, 21, 89);
     if (const auto pngtopnm = test::findTool("pngtopnm")) {
         ASSERT_EQ(convert({s.path("in.pbm"), s.path("in.png")}).exitCode, 0);
         r = pipeline(*pngtopnm + " in.png | " + c + " - - | cat > fromnetpbm.pbm");

@@ -41,6 +41,9 @@ std::uint16_t windowHeightRows(const TransferWindow& window) {
 void setWriterGeometry(CodecState& codec) {
     codec.fileRowBytes = windowWidthBytes(codec.window);
     codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
+    if (codec.writeWidth > codec.fileWidth - 8 && codec.writeWidth < codec.fileWidth) {
+        codec.fileWidth = codec.writeWidth;
+    }
     codec.fileRows = windowHeightRows(codec.window);
 }
 

@@ -34,7 +34,7 @@ void setWholePageWindow(System& system);
 std::uint16_t windowWidthBytes(const TransferWindow& window);
 std::uint16_t windowHeightRows(const TransferWindow& window);
 // A writer's file geometry: the window's bytes and rows, every pel of its bytes counted in
-// the width.
+// the width, unless `writeWidth` gives the picture's own width inside the last byte.
 void setWriterGeometry(CodecState& codec);
 
 // Works out copy width, skip width and row count from fileRowBytes and fileRows, cut to the
