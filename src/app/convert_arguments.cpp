@@ -100,13 +100,15 @@ std::string convertUsage() {
     }
     return "usage: talven-convert IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192]\n"
            "                     [--strict]\n"
+           "       talven-convert --to LABEL --out-dir DIR [-j N] [options] FILE...\n"
            "       talven-convert IN OUT --print MODEL [--density 1..6] [--strikes 1|2]\n"
            "                             [--positive] [--from LABEL] [--width 1024..8192]\n"
            "\n"
            "Converts a picture between the formats of the workbench, PBM (P1 and P4 read, P4\n"
            "written) and PNG (any PNG read, light pels white; 1-bit PNG written). The formats\n"
-           "of IN and OUT come from their extensions unless --from and --to name them by their\n"
-           "format-list label (either case, - or _ for a blank) or by PBM or PNG. Two labels\n"
+           "of IN comes from its content and its extension, that of OUT from its extension\n"
+           "(.img is GEM), unless --from and --to name them by their format-list label\n"
+           "(either case, - or _ for a blank) or by PBM or PNG. Two labels\n"
            "are the converter's own: \"TIFF G4\" writes a Group 4 (T.6) fax TIFF and \"TIFF G3\"\n"
            "a two-dimensional Group 3 one; read, they name the TIFF reader, which takes every\n"
            "TIFF fax code.\n"
@@ -116,9 +118,14 @@ std::string convertUsage() {
            "standard output (the format by --to, PBM when none is given). A MacPaint file\n"
            "that does not look like one is read with a warning; --strict refuses it.\n"
            "\n"
+           "--out-dir converts every FILE to LABEL into DIR (made if needed), each keeping its\n"
+           "name with the format's extension, N at a time (-j; default: one per core); one\n"
+           "file's failure stops no other, and a summary ends the run.\n"
+           "\n"
            "exit status: 0 converted; 1 failed (nothing written); 2 usage error; 3 written,\n"
            "but less than the input held (its data ended early, or the page or the output\n"
-           "format cut it; the warnings say what).\n"
+           "format cut it; the warnings say what). With --out-dir: 1 when any file failed, else 3\n"
+           "when any was written incomplete.\n"
            "\n"
            "--print writes, instead of a picture, the printer stream that PRINT GO sends for\n"
            "the whole picture as the range: the job as the workbench's print file holds it,\n"
@@ -140,6 +147,9 @@ std::string convertUsage() {
 ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
     ConvertArguments r;
     std::vector<std::string> files;
+    std::optional<std::string> outDir;
+    std::optional<unsigned> jobs;
+    std::vector<std::string> perFile;
     // The print options may come before --print; they count only with it.
     PrintRequest request;
     bool printing = false;
@@ -155,6 +165,29 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
+        const std::size_t before = i;
+        // What every file of a batch is converted with: the options, not the files, --out-dir
+        // or -j.
+        auto keep = [&] {
+            perFile.insert(perFile.end(), args.begin() + static_cast<std::ptrdiff_t>(before),
+                           args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        };
+        if (a == "--out-dir") {
+            if (!value(v)) return r;
+            outDir = v;
+            continue;
+        }
+        if (a == "-j" || a == "--jobs") {
+            if (!value(v)) return r;
+            const std::optional<int> n = numberIn(v, 1, 1024);
+            if (!n) {
+                r.error =
+                    a + " wants a number of conversions at a time, 1 to 1024, not '" + v + "'";
+                return r;
+            }
+            jobs = static_cast<unsigned>(*n);
+            continue;
+        }
         if (a == "--help" || a == "-h") {
             r.help = true;
             return r;
@@ -213,6 +246,9 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
         } else if (a.size() > 1 && a[0] == '-' && a != "--") {
             r.error = "unknown option '" + a + "'";
             return r;
+        }
+        if (a.size() > 1 && a[0] == '-' && a != "--") {
+            keep();
         } else if (a == "--") {
             files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                          args.end());
@@ -221,9 +257,34 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
             files.push_back(a);
         }
     }
+    if (jobs && !outDir) {
+        r.error = "-j goes with --out-dir";
+        return r;
+    }
+    if (outDir) {
+        if (!r.options.to) {
+            r.error = "--out-dir wants --to: the format every file is converted to";
+            return r;
+        }
+        if (r.options.print) {
+            r.error = "--out-dir converts pictures: it takes no --print";
+            return r;
+        }
+        if (files.empty()) {
+            r.error = "--out-dir wants the files to convert";
+            return r;
+        }
+        BatchArguments batch;
+        batch.outDir = *outDir;
+        batch.inputs.assign(files.begin(), files.end());
+        batch.jobs = jobs.value_or(0);
+        batch.perFile = std::move(perFile);
+        r.batch = std::move(batch);
+        return r;
+    }
     if (files.size() > 2) {
         r.error = "too many arguments: wants one input and one output file, not " +
-                  std::to_string(files.size()) + " files";
+                  std::to_string(files.size()) + " files (--out-dir converts many)";
         return r;
     }
     if (files.size() != 2) {

@@ -4,6 +4,7 @@
 // the formats it reads and writes and the printer models it prints for.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,8 +15,17 @@
 
 namespace talven::app {
 
+// Many files at once: --out-dir DIR with the inputs, converted with -j N at a time.
+struct BatchArguments {
+    std::filesystem::path outDir;
+    std::vector<std::filesystem::path> inputs;
+    unsigned jobs = 0;                 // 0: one per core
+    std::vector<std::string> perFile;  // the options each file's conversion gets
+};
+
 struct ConvertArguments {
     ConvertOptions options;
+    std::optional<BatchArguments> batch;
     bool help = false;
     bool version = false;
     std::string error;  // empty when the arguments are usable

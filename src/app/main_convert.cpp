@@ -6,6 +6,7 @@
 
 #include "app/convert.h"
 #include "app/convert_arguments.h"
+#include "app/convert_batch.h"
 #include "app/convert_workbench.h"
 #include "app/host_options.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
                      parsed.error.c_str());
         return kExitUsage;
     }
+    if (parsed.batch) return runBatch(*parsed.batch, parsed.options);
     // A host program like talven: under tnems, its pages are tnems's.
     parsed.options.tnemsAddress = tnemsDriverAddress();
     ConvertReporter reporter;

@@ -488,6 +488,41 @@ TEST(TalvenConvert, VersionAndStrictMacPaint) {
     EXPECT_EQ(mac.substr(1, 12), std::string("\x0BHoliday.mac"));
 }
 
+// Many files at once: each converted by its own conversion, a bad one failing alone, the names
+// kept with the output format's extension, a summary at the end and a failing status.
+TEST(TalvenConvert, OutDirConvertsEveryFileAndSumsUp) {
+    Scratch s;
+    fs::create_directories(s.dir / "in" / "sub");
+    std::vector<std::string> args = {"--to", "ZSOFT PCX", "-j", "3", "--out-dir", s.path("out")};
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = "in/p" + std::to_string(i) + ".pbm";
+        s.write(name, pbmP4(40 + i, 9));
+        args.push_back(s.path(name));
+    }
+    s.write("in/bad.pbm", "P4\n");
+    s.write("in/sub/p0.png", "");  // the same output name as in/p0.pbm
+    args.push_back(s.path("in/bad.pbm"));
+    args.push_back(s.path("in/sub/p0.png"));
+    auto r = convert(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("7 of 9 converted"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("bad.pbm: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("same output"), std::string::npos) << r.err;
+    for (int i = 0; i < 7; ++i) {
+        const std::string out = "out/p" + std::to_string(i) + ".pcx";
+        ASSERT_TRUE(fs::exists(s.dir / out)) << out;
+        r = convert({s.path(out), s.path("back.pbm")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        expectPicture(s.read("back.pbm"), 40 + i, 9, 40 + i);
+    }
+    // All good: status 0.
+    r = convert(
+        {"--to", "PNG", "--out-dir", s.path("png"), s.path("in/p1.pbm"), s.path("in/p2.pbm")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(s.dir / "png" / "p2.png"));
+    EXPECT_EQ(convert({"--out-dir", s.path("png"), s.path("in/p1.pbm")}).exitCode, 2);
+}
+
 // Nothing is left in the temporary directory: after a conversion, a failure, or a conversion
 // stopped by a signal.
 TEST(TalvenConvert, LeavesNothingInTheTemporaryDirectory) {
