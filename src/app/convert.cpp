@@ -43,6 +43,9 @@ namespace fs = std::filesystem;
 
 static_assert(kPageWidths[std::size(kPageWidths) - 1] == kMostPicturePels);
 
+// The colour planes the converter lets readers place (EGA's four).
+constexpr int kMostColourPlanes = 4;
+
 // Rows placed or fetched between two looks at the clock.
 constexpr auto kProgressEvery = std::chrono::seconds(1);
 
@@ -85,6 +88,8 @@ public:
         if (options_.output != kStandardStream) {
             system().codec.storedName = options_.output.filename().string();
         }
+        // Readers of colour pictures place each plane as a row of its own.
+        if (options_.byColours) system().settings.setColourPlanes(kMostColourPlanes);
     }
 
     ConvertResult run() {
@@ -103,6 +108,7 @@ public:
                 ? PictureFormat{PictureKind::Pbm, 0, "PBM"}
                 : resolveFormat(options_.to, options_.output, Direction::Write, error);
         if (!to) return {error, false};
+        indexedPng_ = to->kind == PictureKind::Png;
         if (!readInput(error)) return {error, false};
         const bool written =
             to->kind == PictureKind::Registry ? writeRegistry(*to, error) : writeHost(*to, error);
@@ -332,6 +338,11 @@ private:
                          : refusal_);
             return false;
         }
+        if (const std::optional<std::string> depth = unusableDepth(entry)) {
+            closeFile(s);
+            error = inputName() + ": " + *depth;
+            return false;
+        }
         const int rowBytes = s.codec.fileRowBytes;
         const int rows = s.codec.fileRows;
         if (rowBytes == 0 || rows == 0) {
@@ -349,7 +360,85 @@ private:
         readFileBody(s, entry);
         closeFile(s);
         checkComplete();
+        takeColours();
         return true;
+    }
+
+    // A depth the reader would place as noise: PCX of more than one bit per pel (256 colours,
+    // 24-bit colour) or of more than four planes.
+    std::optional<std::string> unusableDepth(const FormatEntry& entry) {
+        if (&entry != &formatEntry(FormatId::Pcx)) return std::nullopt;
+        const std::span<const std::uint8_t> header = headerBytes(system());
+        const int bits = header[3];
+        const int planes = header[65];
+        if (bits == 1 && planes >= 1 && planes <= kMostColourPlanes) return std::nullopt;
+        const int depth = bits * planes;
+        std::string what = std::to_string(depth) + "-bit";
+        if (depth == 24) what += " true colour";
+        if (depth == 8) what += ", 256 colours";
+        return "a PCX picture of " + std::to_string(bits) + " bit" + (bits == 1 ? "" : "s") +
+               " per pel in " + std::to_string(planes) + " plane" + (planes == 1 ? "" : "s") +
+               " (" + what + ") cannot be taken: the reader takes 1 bit per pel in 1 to 4 planes";
+    }
+
+    // A picture of colour planes becomes one plane by its colours' lightness (dark pels black),
+    // as ppmtopgm | pgmtopbm -threshold takes a colour picture; for a PNG the colour numbers
+    // are kept too, to be written with the file's colours.
+    void takeColours() {
+        System& s = system();
+        const int planes = std::max<int>(s.codec.filePlanes, 1);
+        if (!options_.byColours || s.codec.fileColours.empty() || planes > 8) return;
+        const int height = pictureRows_ / planes;
+        const int width = pelWidth_;
+        if (height == 0 || width == 0) return;
+        colours_ = s.codec.fileColours;
+        colours_.resize(std::size_t{1} << planes, {0, 0, 0});
+        const auto rowBytes = static_cast<std::size_t>(pictureBytes_);
+        prepareFetch();
+        s.codec.observer = nullptr;
+        std::vector<std::uint8_t> rows;
+        rows.reserve(rowBytes * static_cast<std::size_t>(pictureRows_));
+        const std::span<const std::uint8_t> io = ioBuffer(s);
+        while (const std::optional<std::uint16_t> count = fetchRows(s)) {
+            rows.insert(rows.end(), io.begin(), io.begin() + *count);
+        }
+        rows.resize(rowBytes * static_cast<std::size_t>(pictureRows_), 0);
+
+        std::vector<bool> light(colours_.size());
+        for (std::size_t n = 0; n < colours_.size(); ++n) {
+            const auto& [r, g, b] = colours_[n];
+            light[n] = 299 * r + 587 * g + 114 * b >= 127500;
+        }
+        std::vector<std::uint8_t> flat(rowBytes * static_cast<std::size_t>(height), 0);
+        numbers_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        for (int y = 0; y < height; ++y) {
+            for (int k = 0; k < planes; ++k) {
+                const std::uint8_t* row =
+                    &rows[(static_cast<std::size_t>(y) * planes + k) * rowBytes];
+                std::uint8_t* numbers = &numbers_[static_cast<std::size_t>(y) * width];
+                for (int x = 0; x < width; ++x) {
+                    if ((row[x / 8] >> (7 - x % 8) & 1) != 0) {
+                        numbers[x] = static_cast<std::uint8_t>(numbers[x] | 1u << k);
+                    }
+                }
+            }
+            std::uint8_t* out = &flat[static_cast<std::size_t>(y) * rowBytes];
+            const std::uint8_t* numbers = &numbers_[static_cast<std::size_t>(y) * width];
+            for (int x = 0; x < width; ++x) {
+                if (light[numbers[x]])
+                    out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | 0x80 >> x % 8);
+            }
+        }
+        // The page holds the picture in one plane from here on.
+        s.page.erasePage();
+        pictureRows_ = height;
+        s.display.planesInUse = 1;
+        setPictureWindow();
+        s.codec.fileRowBytes = static_cast<std::uint16_t>(pictureBytes_);
+        s.codec.fileRows = static_cast<std::uint16_t>(pictureRows_);
+        setUpWindow(s);
+        placeStream(s, flat);
+        if (planes == 1 || !indexedPng_) numbers_.clear();
     }
 
     // Sets the window over the picture for fetching rows `pictureBytes_` wide.
@@ -422,6 +511,10 @@ private:
     // A PBM, PNG or fax-coded TIFF file, fetched row by row and written on the host side.
     bool writeHost(const PictureFormat& format, std::string& error) {
         const fs::path made = scratch_.path() / "host.out";
+        if (format.kind == PictureKind::Png && !numbers_.empty()) {
+            return writeIndexedPng(made, pelWidth_, pictureRows_, numbers_, colours_, error) &&
+                   deliver(made, error);
+        }
         std::unique_ptr<HostPictureWriter> writer;
         switch (format.kind) {
             case PictureKind::Pbm:
@@ -656,7 +749,10 @@ private:
     const ConvertReporter& reporter_;
     ScratchDirectory scratch_;
     Workbench bench_;
-    fs::path input_;       // where the input's bytes are
+    fs::path input_;                     // where the input's bytes are
+    bool indexedPng_ = false;            // the output is a PNG: a colour picture keeps its colours
+    std::vector<std::uint8_t> numbers_;  // a colour picture's colour numbers, a byte a pel
+    std::vector<std::array<std::uint8_t, 3>> colours_;
     std::string refusal_;  // why a reader's question was answered No
     bool incomplete_ = false;
     int pictureBytes_ = 0;
@@ -673,6 +769,7 @@ std::optional<std::string> loadPicture(System& system, const LoadOptions& load,
     options.from = load.format;
     options.tnemsAddress = load.tnemsAddress;
     options.widthPels = system.page.rowBytes() * 8;
+    options.byColours = false;
     try {
         Conversion conversion(options, reporter);
         return conversion.loadInto(system);

@@ -42,6 +42,10 @@ struct ConvertOptions {
     std::optional<PrintRequest> print;
     // A MacPaint file that does not look like one is refused instead of read with a warning.
     bool strict = false;
+    // A picture of several colour planes is taken by its colours: written to PNG in them, to
+    // every other format by their lightness. Off, the planes stand on the page as READ places
+    // them (--load).
+    bool byColours = true;
 };
 
 // The input or output "-": standard input or standard output.

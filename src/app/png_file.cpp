@@ -313,6 +313,30 @@ bool writePng(const std::filesystem::path& path, const platform::RenderedFrame& 
     return true;
 }
 
+bool writeIndexedPng(const std::filesystem::path& path, int width, int height,
+                     const std::vector<std::uint8_t>& numbers,
+                     const std::vector<std::array<std::uint8_t, 3>>& colours, std::string& error) {
+    if (width <= 0 || height <= 0 || colours.empty() || colours.size() > 256 ||
+        numbers.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        error = "the picture's colours do not match its size";
+        return false;
+    }
+    std::vector<std::uint8_t> map;
+    map.reserve(colours.size() * kChannels);
+    for (const auto& rgb : colours) map.insert(map.end(), rgb.begin(), rgb.end());
+    PngImage image;
+    png_image& png = image.get();
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = PNG_FORMAT_RGB_COLORMAP;
+    png.colormap_entries = static_cast<png_uint_32>(colours.size());
+    if (png_image_write_to_file(&png, path.c_str(), 0, numbers.data(), 0, map.data()) == 0) {
+        error = path.string() + ": " + png.message;
+        return false;
+    }
+    return true;
+}
+
 std::optional<platform::RenderedFrame> readPng(const std::filesystem::path& path) {
     PngImage image;
     png_image& png = image.get();

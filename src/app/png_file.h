@@ -11,6 +11,7 @@
 // (half the scale and up) become set page bits. Pictures are written as 1-bit grey, 1 for a
 // set page bit (white), not interlaced.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,13 @@ std::optional<platform::RenderedFrame> readPng(const std::filesystem::path& path
 // A reader of page rows over the file's bytes; nothing, with the reason in `error`, when they
 // do not start a PNG libpng can read.
 std::unique_ptr<HostPictureReader> openPng(std::vector<std::uint8_t> bytes, std::string& error);
+
+// Writes a palette PNG of `width` × `height` pels, one colour number a byte in `numbers` (row
+// after row), with `colours` (at most 256) as its palette; libpng takes the smallest bit depth
+// the palette allows. False with a reason in `error` when it cannot.
+bool writeIndexedPng(const std::filesystem::path& path, int width, int height,
+                     const std::vector<std::uint8_t>& numbers,
+                     const std::vector<std::array<std::uint8_t, 3>>& colours, std::string& error);
 
 // Creates `path` and writes the start of a 1-bit grey PNG for `width` pels by `height` rows;
 // nothing, with the reason in `error`, when that fails.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talven {
 
@@ -97,6 +98,13 @@ struct CodecState {
     std::uint16_t fileRowBytes = 0;
     std::uint16_t fileRows = 0;
     std::uint16_t fileWidth = 0;
+    // A colour picture as its reader placed it: `filePlanes` page rows for each picture row,
+    // plane k in row k, and the colour of each number the placed bits of a pel make (bit k
+    // from plane k) as 8-bit red, green and blue (empty when the file gives none). A reader that
+    // places one row per picture row leaves 1 and no colours. Kept for the converter, which writes
+    // the picture in colour or by its colours' lightness.
+    std::uint8_t filePlanes = 1;
+    std::vector<std::array<std::uint8_t, 3>> fileColours;
     // The pel width a writer stores, when the picture's own is known and narrower than the
     // window's whole bytes (the converter gives it); 0 for the window's whole bytes, as SAVE
     // writes a range.

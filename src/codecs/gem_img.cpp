@@ -40,6 +40,27 @@ constexpr std::uint32_t kMostPlanesInUse = 0xFF;
 // times over.
 constexpr std::array<std::uint8_t, 4> kPaletteQuarter = {0x00, 0x07, 0x38, 0x3F};
 
+// The VDI's standard colours 0 to 15: white, black, red, green, blue, cyan, yellow, magenta,
+// light grey, dark grey, and the dark red to dark magenta.
+constexpr std::array<std::array<std::uint8_t, 3>, 16> kVdiColours = {{
+    {255, 255, 255},
+    {0, 0, 0},
+    {255, 0, 0},
+    {0, 255, 0},
+    {0, 0, 255},
+    {0, 255, 255},
+    {255, 255, 0},
+    {255, 0, 255},
+    {192, 192, 192},
+    {128, 128, 128},
+    {128, 0, 0},
+    {0, 128, 0},
+    {0, 0, 128},
+    {0, 128, 128},
+    {128, 128, 0},
+    {128, 0, 128},
+}};
+
 void storeBe16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
     bytes[offset] = static_cast<std::uint8_t>(value >> 8);
     bytes[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
@@ -122,6 +143,19 @@ bool gemReadHeader(System& system) {
     if (rowPerPlane) {
         system.display.planesInUse = static_cast<std::uint8_t>(planes);
         loadFixedPalette(system);
+        if (planes <= 8) {
+            // GEM's colours are the VDI's standard ones; the planes are placed inverted, so
+            // the placed bits of colour n are n's complement.
+            codec.filePlanes = static_cast<std::uint8_t>(planes);
+            codec.fileColours.assign(std::size_t{1} << planes, {0, 0, 0});
+            const std::uint32_t all = (1u << planes) - 1;
+            for (std::uint32_t placed = 0; placed <= all; ++placed) {
+                const std::uint32_t number = placed ^ all;
+                codec.fileColours[placed] = number < kVdiColours.size()
+                                                ? kVdiColours[number]
+                                                : std::array<std::uint8_t, 3>{0, 0, 0};
+            }
+        }
     }
     codec.fileRowBytes = static_cast<std::uint16_t>(rowBytes);
     codec.fileRows = static_cast<std::uint16_t>(rows);

@@ -66,11 +66,13 @@ private:
 
 // Reads a colour table of `entries` entries; its first 16 go into the palette registers.
 bool takeColourTable(System& system, FileBytes& in, std::size_t entries, Palette palette) {
+    if (palette == Palette::Load) system.codec.fileColours.clear();
     for (std::size_t i = 0; i < entries; ++i) {
         const auto red = in.next();
         const auto green = in.next();
         const auto blue = in.next();
         if (!red || !green || !blue) return false;
+        if (palette == Palette::Load) system.codec.fileColours.push_back({*red, *green, *blue});
         if (palette == Palette::Load && i < kPaletteEntries) {
             system.codec.palette[i] = pcxRegisterFromColour(*red, *green, *blue);
         }
@@ -247,6 +249,7 @@ bool gifReadHeader(System& system) {
     codec.fileWidth = image->widthPels;
     codec.fileRowBytes = image->rowBytes();
     codec.fileRows = static_cast<std::uint16_t>(image->lines * image->bits);
+    codec.filePlanes = image->bits;
     const std::uint8_t colourPlanes = system.settings.colourPlanes();
     if (image->bits > 1 && colourPlanes > 1) system.display.planesInUse = colourPlanes;
     return true;

@@ -137,6 +137,15 @@ bool pcxReadHeader(System& system) {
         system.display.planesInUse = planes;
         loadPalette(system, header);
         codec.fileRowBytes = lineBytes;
+        if (planes > 1 && header.byte(kBitsPerPel) == 1) {
+            codec.filePlanes = planes;
+            codec.fileColours.clear();
+            for (int i = 0; i < 1 << planes && i < kPaletteEntries; ++i) {
+                const std::size_t at = kPalette + 3 * static_cast<std::size_t>(i);
+                codec.fileColours.push_back(
+                    {header.byte(at), header.byte(at + 1), header.byte(at + 2)});
+            }
+        }
     }
     codec.fileRows = static_cast<std::uint16_t>(lines * system.display.planesInUse);
     // The width in pels, where a row is one line of one plane of one bit per pel.
