@@ -181,8 +181,8 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             const std::optional<int> n = numberIn(v, 1, 1024);
             if (!n) {
-                r.error =
-                    a + " wants a number of conversions at a time, 1 to 1024, not '" + v + "'";
+                r.error = a;
+                r.error += " wants a number of conversions at a time, 1 to 1024, not '" + v + "'";
                 return r;
             }
             jobs = static_cast<unsigned>(*n);

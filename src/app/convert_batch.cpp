@@ -137,6 +137,7 @@ int runBatch(const BatchArguments& batch, const ConvertOptions& options) {
         args.push_back(batch.inputs[input].string());
         args.push_back(outputs[input].string());
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
@@ -166,6 +167,7 @@ int runBatch(const BatchArguments& batch, const ConvertOptions& options) {
         if (running.empty()) continue;
         // Collect what the children write until one of them ends.
         std::vector<pollfd> fds;
+        fds.reserve(running.size());
         for (const Child& c : running) fds.push_back({c.errFd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR) break;
         for (std::size_t k = running.size(); k-- > 0;) {

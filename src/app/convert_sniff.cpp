@@ -54,7 +54,7 @@ Evidence gem(Head h, std::uintmax_t size) {
     const std::uint16_t pattern = be16(h, 6);
     return strongIf(be16(h, 0) >= 1 && be16(h, 0) <= 3 && headerWords >= 8 && headerWords <= 64 &&
                     planes >= 1 && planes <= 8 && pattern >= 1 && pattern <= 8 && be16(h, 12) > 0 &&
-                    be16(h, 14) > 0 && size > headerWords * 2u);
+                    be16(h, 14) > 0 && size > std::uintmax_t{headerWords} * 2);
 }
 
 // EFS: the rows twice, the width and its bytes agreeing, and the word 1.

@@ -223,7 +223,7 @@ Fax2dDecoder::Attempt Fax2dDecoder::twoDimensionalRow() {
             return endEarly(Attempt::BadCode);  // an extension: uncompressed mode
         } else {
             // Seven zeros: an EOL, its fill, or the zeros that pad the end of the data.
-            if (bitsLeft() < 2 * kEolBits &&
+            if (bitsLeft() < std::uint64_t{2} * kEolBits &&
                 peek(static_cast<unsigned>(std::min<std::uint64_t>(bitsLeft(), 24))) == 0) {
                 return endEarly(Attempt::NeedInput);
             }
