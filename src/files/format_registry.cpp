@@ -11,6 +11,7 @@
 #include "codecs/macpaint.h"
 #include "codecs/msp.h"
 #include "codecs/pcx.h"
+#include "codecs/screen_dump.h"
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
 #include "core/system.h"
@@ -104,8 +105,15 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
     {FormatId::Pga, "PGA", kRefused, header(6), "(not offered)", kRefusing},
     {FormatId::HaloCut, "CUT", kReadsAndWrites, headerAndImage(6), "Dr. Halo CUT", kNotBuilt},
     // The tag is "BAS" for every one of the nine screen layouts.
-    {FormatId::ScreenDump, "BAS", kReadsAndWrites, headerAndImage(7),
-     "BLOAD/BSAVE screen dumps, nine screen layouts", kNotBuilt},
+    {FormatId::ScreenDump,
+     "BAS",
+     kReadsAndWrites,
+     headerAndImage(7),
+     "BLOAD/BSAVE screen dumps, nine screen layouts",
+     {.readHeader = screenDumpReadHeader,
+      .writeHeader = screenDumpWriteHeader,
+      .readBody = screenDumpReadBody,
+      .writeBody = screenDumpWriteBody}},
     {FormatId::MousePaint, "PIC", kRefused, header(16), "Mouse Systems Paint (offered, refused)",
      kRefusing},
     {FormatId::Ras, "RAS", kReadsAndWrites, headerAndImage(0), "RAS", kNotBuilt},
@@ -303,6 +311,7 @@ static_assert(registered(FormatId::Tiff).headerSize == kTiffHeaderBytes);
 static_assert(registered(FormatId::GemImage).headerSize == kGemHeaderBytes);
 static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
 static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
+static_assert(registered(FormatId::ScreenDump).headerSize == kScreenDumpHeaderBytes);
 
 }  // namespace
 
