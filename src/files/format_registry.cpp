@@ -11,6 +11,7 @@
 #include "codecs/macpaint.h"
 #include "codecs/msp.h"
 #include "codecs/pcx.h"
+#include "codecs/printer_magic.h"
 #include "codecs/screen_dump.h"
 #include "codecs/simple_raster.h"
 #include "codecs/sqz.h"
@@ -281,7 +282,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      header(2),
      "Print Power clip files",
      {.readHeader = printPowerReadHeader}},
-    {FormatId::PrinterMagic, "PMG", kReadsOnly, header(24), "Printer Magic", kNotBuilt},
+    {FormatId::PrinterMagic,
+     "PMG",
+     kReadsOnly,
+     header(24),
+     "Printer Magic",
+     {.readHeader = printerMagicReadHeader}},
     {FormatId::Cgm, "CGM", kNeither, headerAndImage(256), "(not offered)", kNotBuilt},
     {FormatId::GemDraw, "GEM", kWritesOnly, headerAndImage(82), "GEM DRAW", kNotBuilt},
     {FormatId::AcadDxf, "DXF", kWritesOnly, headerAndImage(25), "AutoCAD DXF", kNotBuilt},
@@ -352,6 +358,7 @@ static_assert(registered(FormatId::BasicBlock).headerSize == kBasicBlockHeaderBy
 static_assert(registered(FormatId::Art).headerSize == kArtHeaderBytes);
 static_assert(registered(FormatId::NewsroomPro).headerSize == kNewsroomProHeaderBytes);
 static_assert(registered(FormatId::PrintPower).headerSize == kPrintPowerHeaderBytes);
+static_assert(registered(FormatId::PrinterMagic).headerSize == kPrinterMagicHeaderBytes);
 
 }  // namespace
 
