@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "codecs/contract/uncompressed.h"
+#include "codecs/degas.h"
 #include "codecs/gem_img.h"
 #include "codecs/gif.h"
 #include "codecs/img_family.h"
@@ -194,7 +195,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      {.readHeader = gemReadHeader, .writeHeader = gemWriteHeader, .writeBody = gemWriteBody}},
     {FormatId::IbmIsf, "IMG", kReadsOnly, header(6), "IBM Image Support Facility", kNotBuilt},
     {FormatId::UnlistedPic21, "PIC", kReadsOnly, header(7), "(not offered)", kNotBuilt},
-    {FormatId::Degas, "PI1", kReadsOnly, header(32), "DEGAS, uncompressed", kNotBuilt},
+    {FormatId::Degas,
+     "PI1",
+     kReadsOnly,
+     header(32),
+     "DEGAS, uncompressed",
+     {.readHeader = degasReadHeader, .readBody = degasReadBody}},
     {FormatId::SqzFont,
      "SQZ",
      kReadsOnly,
@@ -359,6 +365,7 @@ static_assert(registered(FormatId::Art).headerSize == kArtHeaderBytes);
 static_assert(registered(FormatId::NewsroomPro).headerSize == kNewsroomProHeaderBytes);
 static_assert(registered(FormatId::PrintPower).headerSize == kPrintPowerHeaderBytes);
 static_assert(registered(FormatId::PrinterMagic).headerSize == kPrinterMagicHeaderBytes);
+static_assert(registered(FormatId::Degas).headerSize == kDegasHeaderBytes);
 
 }  // namespace
 
