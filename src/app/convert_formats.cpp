@@ -1,11 +1,15 @@
 #include "app/convert_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string_view>
 
+#include "codecs/degas.h"
+#include "codecs/screen_dump.h"
+#include "codecs/simple_raster.h"
 #include "files/file_commands.h"
 
 namespace talven::app {
@@ -45,16 +49,37 @@ PictureFormat registryFormat(std::size_t choice) {
     return PictureFormat{PictureKind::Registry, choice, std::string(formatList()[choice].label)};
 }
 
+// The reading choice of an entry, for a sniffed file; of entry 5, the one of the screen layout.
+std::optional<PictureFormat> readingChoice(FormatId entry, std::uint8_t layout = 0) {
+    const auto list = formatList();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const FormatChoice& c = list[i];
+        if (c.formatIndex != entry || !offeredIn(c, FileCommand::Read)) continue;
+        if (isScreenDump(c.accessClass) &&
+            static_cast<int>(c.accessClass) - static_cast<int>(AccessClass::ScreenDumpCga) !=
+                layout) {
+            continue;
+        }
+        return registryFormat(i);
+    }
+    return std::nullopt;
+}
+
 // What the first bytes of a file say, for an input whose extension is no format's.
 std::optional<PictureFormat> sniffFormat(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    char head[4] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() < 2) return std::nullopt;
+    std::array<char, 32> bytes{};
+    in.read(bytes.data(), bytes.size());
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got < 2) return std::nullopt;
+    const char* head = bytes.data();
+    const std::span<const std::uint8_t> first(reinterpret_cast<const std::uint8_t*>(head), got);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
     if (head[0] == 'P' && (head[1] == '1' || head[1] == '4')) {
         return PictureFormat{PictureKind::Pbm, 0, "PBM"};
     }
-    if (in.gcount() == 4 && std::memcmp(head, "\x89PNG", 4) == 0) {
+    if (got >= 4 && std::memcmp(head, "\x89PNG", 4) == 0) {
         return PictureFormat{PictureKind::Png, 0, "PNG"};
     }
     // The PCX manufacturer byte.
@@ -66,6 +91,11 @@ std::optional<PictureFormat> sniffFormat(const fs::path& file) {
             }
         }
     }
+    if (const auto layout = screenDumpLayoutOf(first)) {
+        return readingChoice(FormatId::ScreenDump, *layout);
+    }
+    if (!ec && looksLikeDegas(first, size)) return readingChoice(FormatId::Degas);
+    if (!ec && looksLikeNewsroomPro(first, size)) return readingChoice(FormatId::NewsroomPro);
     return std::nullopt;
 }
 
