@@ -24,16 +24,18 @@ inline constexpr std::size_t kControlBytes = 8;
 enum class Questions : std::uint8_t { None, Answered };
 
 // `Answered` puts the answer key in the keyboard buffer for a reader that may ask; any other
-// reader would take a waiting Esc for the user stopping the transfer.
+// reader would take a waiting Esc for the user stopping the transfer. `screenLayout` is the
+// BLOAD choice's layout, for the screen dump reader.
 inline void runReader(test::CodecBench& bench, const FormatEntry& entry, const std::uint8_t* data,
                       std::size_t size, const std::string& name,
-                      Questions questions = Questions::None) {
+                      Questions questions = Questions::None, std::uint8_t screenLayout = 0) {
     if (size < kControlBytes) return;
     System& s = bench.system();
     s.settings.setColourPlanes((data[0] & 1) != 0 ? 4 : 1);
     s.display.planesInUse = 1;
     s.codec = CodecState{};
     s.codec.fontSlot = static_cast<std::uint8_t>(data[7] >> 1 & 3);
+    s.codec.screenLayout = screenLayout;
     {
         std::ofstream out(bench.hostPath(name), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + kControlBytes),

@@ -60,11 +60,19 @@ bool usable(const FormatChoice& choice, Direction direction) {
     return offeredIn(choice, command) && hasHandlers(choice, direction);
 }
 
-// The first choice of the format list that takes entry `id` in that direction.
-std::optional<std::size_t> choiceFor(FormatId id, Direction direction) {
+// The first choice of the format list that takes entry `id` in that direction; of the screen
+// dumps, the one of the screen layout.
+std::optional<std::size_t> choiceFor(FormatId id, Direction direction, std::uint8_t layout = 0) {
     const auto list = formatList();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].formatIndex == id && usable(list[i], direction)) return i;
+        const FormatChoice& c = list[i];
+        if (c.formatIndex != id || !usable(c, direction)) continue;
+        if (isScreenDump(c.accessClass) &&
+            static_cast<int>(c.accessClass) - static_cast<int>(AccessClass::ScreenDumpCga) !=
+                layout) {
+            continue;
+        }
+        return i;
     }
     return std::nullopt;
 }
@@ -115,8 +123,9 @@ std::optional<PictureFormat> fromSniffed(const Sniffed& s) {
         case SniffedKind::Png:
             return PictureFormat{PictureKind::Png, 0, "PNG"};
         case SniffedKind::Registry:
-            if (const auto choice = choiceFor(s.id, Direction::Read))
+            if (const auto choice = choiceFor(s.id, Direction::Read, s.layout)) {
                 return registryFormat(*choice);
+            }
             return std::nullopt;
     }
     return std::nullopt;
@@ -136,8 +145,10 @@ std::optional<PictureFormat> readFormatOf(const fs::path& file, std::string& err
 
     const std::string key = extensionKey(file);
     const std::vector<std::size_t> byExtension = choicesForExtension(key, Direction::Read);
+    // (A screen dump's layout is in its content: the sniffed choice has it.)
     for (const std::size_t choice : byExtension) {
-        if (evidenceFor(formatList()[choice].formatIndex, head, size) != Evidence::None) {
+        const FormatId id = formatList()[choice].formatIndex;
+        if (id != FormatId::ScreenDump && evidenceFor(id, head, size) != Evidence::None) {
             return registryFormat(choice);
         }
     }

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "codecs/degas.h"
+#include "codecs/screen_dump.h"
+#include "codecs/simple_raster.h"
+
 namespace talven::app {
 
 namespace {
@@ -108,11 +112,25 @@ Evidence hpPrinter(Head h, std::uintmax_t) {
                : Evidence::Weak;
 }
 
+Evidence degas(Head h, std::uintmax_t size) {
+    return strongIf(looksLikeDegas(h, size));
+}
+
+// Newsroom Pro's "T" and a file exactly as long as its header and rows say.
+Evidence newsroomPro(Head h, std::uintmax_t size) {
+    return strongIf(looksLikeNewsroomPro(h, size));
+}
+
+// BLOAD's FDh byte with the segment, offset and length of one screen layout.
+Evidence screenDump(Head h, std::uintmax_t) {
+    return strongIf(screenDumpLayoutOf(h).has_value());
+}
+
 struct Test {
     FormatId id;
     Evidence (*evidence)(Head, std::uintmax_t);
 };
-constexpr std::array<Test, 11> kTests = {{
+constexpr std::array<Test, 14> kTests = {{
     {FormatId::Tiff, tiff},
     {FormatId::Gif, gif},
     {FormatId::Msp, msp},
@@ -124,6 +142,9 @@ constexpr std::array<Test, 11> kTests = {{
     {FormatId::Wips, wips},
     {FormatId::Efs, efs},
     {FormatId::HpPrinter, hpPrinter},
+    {FormatId::ScreenDump, screenDump},
+    {FormatId::Degas, degas},
+    {FormatId::NewsroomPro, newsroomPro},
 }};
 
 }  // namespace
@@ -151,7 +172,10 @@ std::vector<Sniffed> sniffContent(std::span<const std::uint8_t> head, std::uintm
     }
     for (const Test& t : kTests) {
         const Evidence e = t.evidence(head, fileSize);
-        if (e != Evidence::None) found.push_back({SniffedKind::Registry, t.id, e});
+        if (e == Evidence::None) continue;
+        const std::uint8_t layout =
+            t.id == FormatId::ScreenDump ? screenDumpLayoutOf(head).value_or(0) : 0;
+        found.push_back({SniffedKind::Registry, t.id, e, layout});
     }
     std::stable_sort(found.begin(), found.end(), [](const Sniffed& a, const Sniffed& b) {
         return static_cast<int>(a.evidence) > static_cast<int>(b.evidence);

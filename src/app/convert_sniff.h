@@ -27,6 +27,7 @@ struct Sniffed {
     SniffedKind kind = SniffedKind::Registry;
     FormatId id = FormatId::Pcx;
     Evidence evidence = Evidence::None;
+    std::uint8_t layout = 0;  // of a screen dump: its screen layout (0 CGA … 8)
 };
 
 // The bytes sniffing looks at: the first ones of the file.

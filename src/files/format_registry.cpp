@@ -5,12 +5,16 @@
 #include <optional>
 
 #include "codecs/contract/uncompressed.h"
+#include "codecs/degas.h"
 #include "codecs/gem_img.h"
 #include "codecs/gif.h"
 #include "codecs/img_family.h"
 #include "codecs/macpaint.h"
 #include "codecs/msp.h"
 #include "codecs/pcx.h"
+#include "codecs/printer_magic.h"
+#include "codecs/screen_dump.h"
+#include "codecs/simple_raster.h"
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
 #include "core/system.h"
@@ -88,7 +92,12 @@ struct Registered {
 // The entries with their codecs' handlers. Readers without a readBody install a row decoder in
 // their readHeader.
 constexpr std::array<Registered, kFormatEntries> kEntries = {{
-    {FormatId::Pig, "PIG", kReadsAndWrites, headerAndImage(18), "Ricoh scanner image", kNotBuilt},
+    {FormatId::Pig,
+     "PIG",
+     kReadsAndWrites,
+     headerAndImage(18),
+     "Ricoh scanner image",
+     {.readHeader = pigReadHeader, .writeHeader = pigWriteHeader, .writeBody = writeUncompressed}},
     {FormatId::Efs,
      "IMG",
      kReadsAndWrites,
@@ -104,11 +113,23 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
     {FormatId::Pga, "PGA", kRefused, header(6), "(not offered)", kRefusing},
     {FormatId::HaloCut, "CUT", kReadsAndWrites, headerAndImage(6), "Dr. Halo CUT", kNotBuilt},
     // The tag is "BAS" for every one of the nine screen layouts.
-    {FormatId::ScreenDump, "BAS", kReadsAndWrites, headerAndImage(7),
-     "BLOAD/BSAVE screen dumps, nine screen layouts", kNotBuilt},
+    {FormatId::ScreenDump,
+     "BAS",
+     kReadsAndWrites,
+     headerAndImage(7),
+     "BLOAD/BSAVE screen dumps, nine screen layouts",
+     {.readHeader = screenDumpReadHeader,
+      .writeHeader = screenDumpWriteHeader,
+      .readBody = screenDumpReadBody,
+      .writeBody = screenDumpWriteBody}},
     {FormatId::MousePaint, "PIC", kRefused, header(16), "Mouse Systems Paint (offered, refused)",
      kRefusing},
-    {FormatId::Ras, "RAS", kReadsAndWrites, headerAndImage(0), "RAS", kNotBuilt},
+    {FormatId::Ras,
+     "RAS",
+     kReadsAndWrites,
+     headerAndImage(0),
+     "RAS",
+     {.readHeader = rasReadHeader, .writeHeader = rasWriteHeader, .writeBody = writeUncompressed}},
     {FormatId::Wips,
      "IMG",
      kReadsAndWrites,
@@ -158,8 +179,14 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
       .writeHeader = tiffWriteHeader,
       .readBody = tiffReadBody,
       .writeBody = tiffWriteBody}},
-    {FormatId::BasicBlock, "RAW", kReadsAndWrites, headerAndImage(4), "BASIC PUT/GET block",
-     kNotBuilt},
+    {FormatId::BasicBlock,
+     "RAW",
+     kReadsAndWrites,
+     headerAndImage(4),
+     "BASIC PUT/GET block",
+     {.readHeader = basicBlockReadHeader,
+      .writeHeader = basicBlockWriteHeader,
+      .writeBody = writeUncompressed}},
     {FormatId::GemImage,
      "IMG",
      kReadsAndWrites,
@@ -168,7 +195,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      {.readHeader = gemReadHeader, .writeHeader = gemWriteHeader, .writeBody = gemWriteBody}},
     {FormatId::IbmIsf, "IMG", kReadsOnly, header(6), "IBM Image Support Facility", kNotBuilt},
     {FormatId::UnlistedPic21, "PIC", kReadsOnly, header(7), "(not offered)", kNotBuilt},
-    {FormatId::Degas, "PI1", kReadsOnly, header(32), "DEGAS, uncompressed", kNotBuilt},
+    {FormatId::Degas,
+     "PI1",
+     kReadsOnly,
+     header(32),
+     "DEGAS, uncompressed",
+     {.readHeader = degasReadHeader, .readBody = degasReadBody}},
     {FormatId::SqzFont,
      "SQZ",
      kReadsOnly,
@@ -184,12 +216,24 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
       .writeHeader = postScriptWriteHeader,
       .readBody = postScriptReadBody,
       .writeBody = postScriptWriteBody}},
-    {FormatId::Art, "ART", kReadsAndWrites, headerAndImage(8), "PFS First Publisher ART",
-     kNotBuilt},
+    {FormatId::Art,
+     "ART",
+     kReadsAndWrites,
+     headerAndImage(8),
+     "PFS First Publisher ART",
+     {.readHeader = artReadHeader,
+      .writeHeader = artWriteHeader,
+      .readBody = readUncompressed,
+      .writeBody = writeUncompressed}},
     {FormatId::Fax, "0??", kReadsAndWrites, headerAndImage(0),
      "EZ FAX / Complete FAX numbered files", kNotBuilt},
     {FormatId::Doodle, "DD", kReadsOnly, header(2), "(not offered)", kNotBuilt},
-    {FormatId::NewsroomPro, "CA", kReadsOnly, header(32), "Newsroom Pro", kNotBuilt},
+    {FormatId::NewsroomPro,
+     "CA",
+     kReadsOnly,
+     header(32),
+     "Newsroom Pro",
+     {.readHeader = newsroomProReadHeader}},
     // "HP SOFT FONT": the body handler is the typing, which ends the read.
     {FormatId::SoftFont,
      "SFP",
@@ -238,8 +282,18 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
     {FormatId::NewsMaster, "SHP", kReadsOnly, header(0), "NewsMaster libraries", kNotBuilt},
     {FormatId::Wpg, "WPG", kReadsAndWrites, headerAndImage(16), "WordPerfect graphics, bitmap only",
      kNotBuilt},
-    {FormatId::PrintPower, "001", kReadsOnly, header(2), "Print Power clip files", kNotBuilt},
-    {FormatId::PrinterMagic, "PMG", kReadsOnly, header(24), "Printer Magic", kNotBuilt},
+    {FormatId::PrintPower,
+     "001",
+     kReadsOnly,
+     header(2),
+     "Print Power clip files",
+     {.readHeader = printPowerReadHeader}},
+    {FormatId::PrinterMagic,
+     "PMG",
+     kReadsOnly,
+     header(24),
+     "Printer Magic",
+     {.readHeader = printerMagicReadHeader}},
     {FormatId::Cgm, "CGM", kNeither, headerAndImage(256), "(not offered)", kNotBuilt},
     {FormatId::GemDraw, "GEM", kWritesOnly, headerAndImage(82), "GEM DRAW", kNotBuilt},
     {FormatId::AcadDxf, "DXF", kWritesOnly, headerAndImage(25), "AutoCAD DXF", kNotBuilt},
@@ -303,6 +357,15 @@ static_assert(registered(FormatId::Tiff).headerSize == kTiffHeaderBytes);
 static_assert(registered(FormatId::GemImage).headerSize == kGemHeaderBytes);
 static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
 static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
+static_assert(registered(FormatId::ScreenDump).headerSize == kScreenDumpHeaderBytes);
+static_assert(registered(FormatId::Pig).headerSize == kPigHeaderBytes);
+static_assert(registered(FormatId::Ras).headerSize == 0);
+static_assert(registered(FormatId::BasicBlock).headerSize == kBasicBlockHeaderBytes);
+static_assert(registered(FormatId::Art).headerSize == kArtHeaderBytes);
+static_assert(registered(FormatId::NewsroomPro).headerSize == kNewsroomProHeaderBytes);
+static_assert(registered(FormatId::PrintPower).headerSize == kPrintPowerHeaderBytes);
+static_assert(registered(FormatId::PrinterMagic).headerSize == kPrinterMagicHeaderBytes);
+static_assert(registered(FormatId::Degas).headerSize == kDegasHeaderBytes);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/memory_arena.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace talven::platform {
@@ -10,10 +11,12 @@ constexpr std::uint32_t kParagraphBytes = 16;
 }
 
 MemoryArena::MemoryArena(std::uint16_t firstSegment, std::uint32_t paragraphs)
-    : firstSegment_(firstSegment), bytes_(std::size_t{paragraphs} * kParagraphBytes, 0) {
+    : firstSegment_(firstSegment) {
     if (paragraphs < 1 || firstSegment + std::uint64_t{paragraphs} > 0x10000) {
         throw std::invalid_argument("memory arena: no room for a block in the first megabyte");
     }
+    bytes_.reset(static_cast<std::uint8_t*>(std::calloc(paragraphs, kParagraphBytes)));
+    if (!bytes_) throw std::bad_alloc();
     blocks_.push_back({std::uint32_t{firstSegment} + 1, paragraphs - 1, true});
 }
 
@@ -78,7 +81,7 @@ std::uint8_t* MemoryArena::memory(std::uint16_t segment, std::uint32_t bytes) {
         const std::uint64_t end = start + std::uint64_t{block.paragraphs} * kParagraphBytes;
         const std::uint64_t first = std::uint64_t{segment} * kParagraphBytes;
         if (first >= start && first + bytes <= end) {
-            return bytes_.data() + (first - std::uint64_t{firstSegment_} * kParagraphBytes);
+            return bytes_.get() + (first - std::uint64_t{firstSegment_} * kParagraphBytes);
         }
     }
     return nullptr;

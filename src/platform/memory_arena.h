@@ -7,6 +7,8 @@
 // sizes and failures come out as DOS gives them.
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/dos.h"
@@ -47,7 +49,12 @@ private:
 
     std::uint16_t firstSegment_ = 0;
     std::vector<Block> blocks_;  // in address order, covering the arena without gaps
-    std::vector<std::uint8_t> bytes_;
+    // Zeroed by the host as it is first touched (calloc), so that the part of the arena a run
+    // never uses costs neither time nor memory: a conversion touches a few dozen KB of it.
+    struct FreeBytes {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t, FreeBytes> bytes_;
 };
 
 }  // namespace talven::platform

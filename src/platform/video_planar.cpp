@@ -1,6 +1,7 @@
 #include "platform/video_planar.h"
 
 #include <algorithm>
+#include <new>
 
 namespace talven::platform {
 
@@ -18,8 +19,16 @@ std::uint8_t spread(std::uint8_t bits, int plane) {
 
 }  // namespace
 
-PlanarMemory::PlanarMemory() {
-    for (auto& plane : planes_) plane.assign(kPlaneBytes, 0);
+PlanarMemory::PlanarMemory()
+    : memory_(static_cast<std::uint8_t*>(std::calloc(kPlanes, kPlaneBytes))), planes_([this] {
+          if (!memory_) throw std::bad_alloc();
+          std::uint8_t* at = memory_.get();
+          return std::array<std::span<std::uint8_t, kPlaneBytes>, kPlanes>{
+              std::span<std::uint8_t, kPlaneBytes>(at, kPlaneBytes),
+              std::span<std::uint8_t, kPlaneBytes>(at + kPlaneBytes, kPlaneBytes),
+              std::span<std::uint8_t, kPlaneBytes>(at + 2 * kPlaneBytes, kPlaneBytes),
+              std::span<std::uint8_t, kPlaneBytes>(at + 3 * kPlaneBytes, kPlaneBytes)};
+      }()) {
     resetRegisters();
 }
 
@@ -34,7 +43,10 @@ void PlanarMemory::resetRegisters() {
 }
 
 void PlanarMemory::clearPlanes() {
-    for (auto& plane : planes_) std::fill(plane.begin(), plane.end(), std::uint8_t{0});
+    // Every mode set clears the planes; the first one, at power-on, finds them clear already.
+    if (!written_) return;
+    std::fill_n(memory_.get(), std::size_t{kPlanes} * kPlaneBytes, std::uint8_t{0});
+    written_ = false;
 }
 
 void PlanarMemory::writeSequencer(std::uint8_t value) {
@@ -96,6 +108,7 @@ void PlanarMemory::write(std::uint16_t offset, std::uint8_t value) {
     const std::uint8_t enableSetReset = graphics_[kGcEnableSetReset];
     const std::uint8_t rotated = rotateRight(value, graphics_[kGcDataRotate] & 7);
     const int writeMode = graphics_[kGcMode] & 3;
+    written_ = true;
     for (int p = 0; p < kPlanes; ++p) {
         if (((enabled >> p) & 1) == 0) continue;
         std::uint8_t& cell = planes_[static_cast<std::size_t>(p)][offset];
@@ -123,6 +136,7 @@ void PlanarMemory::write(std::uint16_t offset, std::uint8_t value) {
 }
 
 void PlanarMemory::writeBlock(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
+    written_ = true;
     const std::size_t count = std::min<std::size_t>(bytes.size(), kPlaneBytes - offset);
     const bool plainCopy =
         (graphics_[kGcMode] & 3) == 0 && (graphics_[kGcDataRotate] & 0x1F) == 0 &&

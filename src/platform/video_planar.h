@@ -10,8 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace talven::platform {
 
@@ -67,7 +68,14 @@ public:
 private:
     std::uint8_t combine(int plane, std::uint8_t data, std::uint8_t mask) const;
 
-    std::array<std::vector<std::uint8_t>, kPlanes> planes_;
+    // The four planes in one block that the host zeroes as it is first touched (calloc): a run
+    // that never shows planar graphics never pays for them.
+    struct FreeBytes {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t, FreeBytes> memory_;
+    std::array<std::span<std::uint8_t, kPlaneBytes>, kPlanes> planes_;
+    bool written_ = false;  // a byte may be set since the planes were last cleared
     std::array<std::uint8_t, kPlanes> latches_{};
     std::array<std::uint8_t, 5> sequencer_{};
     std::array<std::uint8_t, 9> graphics_{};

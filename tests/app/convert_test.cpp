@@ -378,7 +378,7 @@ TEST(TalvenConvert, FailuresExitWithOneLine) {
         {"an unknown option", {"--fast", "a.pbm", "b.pbm"}, 2, "unknown option"},
         {"a missing input", {s.path("none.pbm"), s.path("o.pbm")}, 1, "none.pbm"},
         {"an extension nobody knows", {s.path("in.pbm"), s.path("o.xyz")}, 1, "--to"},
-        {"a format without its writer yet", {s.path("in.pbm"), s.path("o.pig")}, 1, "writer"},
+        {"a format without its writer yet", {s.path("in.pbm"), s.path("o.sld")}, 1, "writer"},
         {"an unknown label", {"--to", "JPEG", s.path("in.pbm"), s.path("o.x")}, 1, "JPEG"},
         {"a format that cannot be written",
          {"--to", "GIF", s.path("in.pbm"), s.path("o.gif")},
