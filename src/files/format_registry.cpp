@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "codecs/amiga_iff.h"
 #include "codecs/contract/uncompressed.h"
 #include "codecs/gem_img.h"
 #include "codecs/gif.h"
@@ -214,8 +215,13 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
     {FormatId::SoftFontLetter, "SFL", kWritesOnly, headerAndImage(31), "HP soft font letter",
      kNotBuilt},
     {FormatId::Pda, "PDA", kReadsOnly, header(26), "Palantir scanner PDA", kNotBuilt},
-    {FormatId::AmigaIff, "IFF", kReadsAndWrites, headerAndImage(48),
-     "Amiga IFF ILBM (only reading is offered)", kNotBuilt},
+    // No format choice saves ILBM, so the entry has no writer handlers.
+    {FormatId::AmigaIff,
+     "IFF",
+     kReadsAndWrites,
+     headerAndImage(48),
+     "Amiga IFF ILBM (only reading is offered)",
+     {.readHeader = ilbmReadHeader, .readBody = ilbmReadBody}},
     {FormatId::MacPaintNoHeader,
      "MAC",
      kWritesOnly,
@@ -303,6 +309,7 @@ static_assert(registered(FormatId::Tiff).headerSize == kTiffHeaderBytes);
 static_assert(registered(FormatId::GemImage).headerSize == kGemHeaderBytes);
 static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
 static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
+static_assert(registered(FormatId::AmigaIff).headerSize == kIlbmHeaderBytes);
 
 }  // namespace
 
