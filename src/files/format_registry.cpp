@@ -15,6 +15,7 @@
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
 #include "core/system.h"
+#include "draw/lotus_pic.h"
 #include "draw/soft_font_typing.h"
 #include "output/hp_printer.h"
 #include "output/postscript.h"
@@ -147,7 +148,13 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      {.readHeader = pcxReadHeader, .writeHeader = pcxWriteHeader, .writeBody = pcxWriteBody}},
     // The tag is three blanks.
     {FormatId::Ascii, "   ", kReadsOnly, header(0), "ASCII text, typed into the range", kNotBuilt},
-    {FormatId::LotusPic, "PIC", kReadsOnly, header(17), "Lotus PIC", kNotBuilt},
+    // The drawing is scaled into the window and drawn with the page line.
+    {FormatId::LotusPic,
+     "PIC",
+     kReadsOnly,
+     header(17),
+     "Lotus PIC",
+     {.readHeader = lotusPicReadHeader, .readBody = lotusPicReadBody}},
     {FormatId::Hpgl, "HPG", kRefused, header(0), "(not offered)", kRefusing},
     // "TIFF" reads entry 17 and "TIFF UNCOMP" writes it; "TIFF PACK" is entry 38.
     {FormatId::Tiff,
@@ -310,6 +317,7 @@ static_assert(registered(FormatId::GemImage).headerSize == kGemHeaderBytes);
 static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
 static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
 static_assert(registered(FormatId::AmigaIff).headerSize == kIlbmHeaderBytes);
+static_assert(registered(FormatId::LotusPic).headerSize == kLotusPicHeaderBytes);
 
 }  // namespace
 
