@@ -15,6 +15,7 @@
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
 #include "core/system.h"
+#include "draw/ascii_text.h"
 #include "draw/lotus_pic.h"
 #include "draw/soft_font_typing.h"
 #include "output/hp_printer.h"
@@ -147,7 +148,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      "ZSoft PC Paintbrush",
      {.readHeader = pcxReadHeader, .writeHeader = pcxWriteHeader, .writeBody = pcxWriteBody}},
     // The tag is three blanks.
-    {FormatId::Ascii, "   ", kReadsOnly, header(0), "ASCII text, typed into the range", kNotBuilt},
+    {FormatId::Ascii,
+     "   ",
+     kReadsOnly,
+     header(0),
+     "ASCII text, typed into the range",
+     {.readHeader = asciiReadHeader, .readBody = asciiReadBody}},
     // The drawing is scaled into the window and drawn with the page line.
     {FormatId::LotusPic,
      "PIC",
