@@ -8,6 +8,7 @@
 #include "codecs/contract/uncompressed.h"
 #include "codecs/gem_img.h"
 #include "codecs/gif.h"
+#include "codecs/halo_pic.h"
 #include "codecs/img_family.h"
 #include "codecs/macpaint.h"
 #include "codecs/msp.h"
@@ -263,7 +264,13 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
     {FormatId::GemDraw, "GEM", kWritesOnly, headerAndImage(82), "GEM DRAW", kNotBuilt},
     {FormatId::AcadDxf, "DXF", kWritesOnly, headerAndImage(25), "AutoCAD DXF", kNotBuilt},
     {FormatId::AcadDxb, "DXB", kWritesOnly, headerAndImage(19), "AutoCAD DXB", kNotBuilt},
-    {FormatId::HaloPic, "PIC", kReadsOnly, header(16), "Dr. Halo PIC, monochrome", kNotBuilt},
+    // The header alone: the picture data is not decoded.
+    {FormatId::HaloPic,
+     "PIC",
+     kReadsOnly,
+     header(16),
+     "Dr. Halo PIC, monochrome",
+     {.readHeader = haloPicReadHeader}},
 }};
 
 constexpr bool inEntryOrder() {
@@ -324,6 +331,7 @@ static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
 static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
 static_assert(registered(FormatId::AmigaIff).headerSize == kIlbmHeaderBytes);
 static_assert(registered(FormatId::LotusPic).headerSize == kLotusPicHeaderBytes);
+static_assert(registered(FormatId::HaloPic).headerSize == kHaloPicHeaderBytes);
 
 }  // namespace
 
