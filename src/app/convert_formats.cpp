@@ -1,11 +1,16 @@
 #include "app/convert_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <string_view>
 
+#include "codecs/amiga_iff.h"
+#include "codecs/halo_pic.h"
+#include "draw/lotus_pic.h"
 #include "files/file_commands.h"
 
 namespace talven::app {
@@ -45,27 +50,37 @@ PictureFormat registryFormat(std::size_t choice) {
     return PictureFormat{PictureKind::Registry, choice, std::string(formatList()[choice].label)};
 }
 
+// The first choice of the READ list that reads entry `id`.
+std::optional<PictureFormat> readChoiceOf(FormatId id) {
+    const auto list = formatList();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].formatIndex == id && offeredIn(list[i], FileCommand::Read)) {
+            return registryFormat(i);
+        }
+    }
+    return std::nullopt;
+}
+
 // What the first bytes of a file say, for an input whose extension is no format's.
 std::optional<PictureFormat> sniffFormat(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    char head[4] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() < 2) return std::nullopt;
+    std::array<char, 32> bytes{};
+    in.read(bytes.data(), bytes.size());
+    const auto got = static_cast<std::size_t>(in.gcount());
+    const char* head = bytes.data();
+    const std::span<const std::uint8_t> start(reinterpret_cast<const std::uint8_t*>(head), got);
+    if (got < 2) return std::nullopt;
     if (head[0] == 'P' && (head[1] == '1' || head[1] == '4')) {
         return PictureFormat{PictureKind::Pbm, 0, "PBM"};
     }
-    if (in.gcount() == 4 && std::memcmp(head, "\x89PNG", 4) == 0) {
+    if (got >= 4 && std::memcmp(head, "\x89PNG", 4) == 0) {
         return PictureFormat{PictureKind::Png, 0, "PNG"};
     }
     // The PCX manufacturer byte.
-    if (head[0] == 10) {
-        const auto list = formatList();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].formatIndex == kPcxEntry && offeredIn(list[i], FileCommand::Read)) {
-                return registryFormat(i);
-            }
-        }
-    }
+    if (head[0] == 10) return readChoiceOf(kPcxEntry);
+    if (looksLikeIlbm(start)) return readChoiceOf(FormatId::AmigaIff);
+    if (looksLikeLotusPic(start)) return readChoiceOf(FormatId::LotusPic);
+    if (looksLikeHaloPic(start)) return readChoiceOf(FormatId::HaloPic);
     return std::nullopt;
 }
 
