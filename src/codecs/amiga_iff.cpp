@@ -117,7 +117,8 @@ std::optional<IlbmPicture> findBody(System& system, Palette palette) {
     picture.byteRun1 = compression == kByteRun1;
 
     std::uint64_t at = kFirstChunk;
-    while (at <= std::numeric_limits<std::int32_t>::max()) {
+    // Every offset, the BODY data's included, must be one the file can be moved to.
+    while (at + kChunkHeaderBytes <= std::numeric_limits<std::int32_t>::max()) {
         std::array<std::uint8_t, kChunkHeaderBytes> chunk{};
         std::uint16_t count = 0;
         if (!seek(system, static_cast<std::int32_t>(at)) || !readBlock(system, chunk, count)) {
@@ -173,18 +174,19 @@ public:
 
 private:
     bool placeRows(std::uint32_t rows) {
-        const std::uint32_t rowBytes = picture_.rowBytes();
-        const std::uint32_t planeRowBytes = picture_.planeRowBytes();
+        const std::size_t rowBytes = picture_.rowBytes();
+        const std::size_t planeRowBytes = picture_.planeRowBytes();
         std::uint8_t* const line = line_.data();
         // The plane rows close up over their padding to 16 pels.
-        for (std::uint32_t p = 1; p < rows && rowBytes != planeRowBytes; ++p) {
+        for (std::size_t p = 1; p < rows && rowBytes != planeRowBytes; ++p) {
             std::memmove(line + p * rowBytes, line + p * planeRowBytes, rowBytes);
         }
         if (invert_) {
-            for (std::uint32_t i = 0; i < rowBytes; ++i)
+            for (std::size_t i = 0; i < rowBytes; ++i)
                 line[i] = static_cast<std::uint8_t>(~line[i]);
         }
-        return placeStream(system_, std::span<const std::uint8_t>(line, rows * rowBytes));
+        return placeStream(system_,
+                           std::span<const std::uint8_t>(line, std::size_t{rows} * rowBytes));
     }
 
     System& system_;
@@ -225,7 +227,8 @@ bool ilbmReadHeader(System& system) {
 std::optional<std::uint16_t> ilbmReadBody(System& system) {
     const std::optional<IlbmPicture> picture = findBody(system, Palette::Leave);
     const std::span<std::uint8_t> io = ioBuffer(system);
-    if (!picture || io.size() < kInputWindowEnd || !seek(system, picture->bodyOffset)) {
+    if (!picture || io.size() < kInputWindowEnd ||
+        !seek(system, static_cast<std::int32_t>(picture->bodyOffset))) {
         return std::nullopt;
     }
     const std::span<std::uint8_t> input =
