@@ -256,7 +256,7 @@ bool drawCommand(CommandStream& in, LotusDrawing& drawing, std::uint8_t command)
         case kTextSize:
             return in.skip(kTextSizeBytes);
         default:
-            // A pen choice keeps its number; the page has one colour to draw in.
+            // Pens (the low nibble numbers them) all draw in the page's one colour.
             return command >= kPenFirst && command <= kPenLast;
     }
 }
