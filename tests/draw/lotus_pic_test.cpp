@@ -173,6 +173,21 @@ TEST(LotusPicReader, LinesOutOfRangeAreClippedToTheWindow) {
     EXPECT_TRUE(lit.count({239, 42}) || lit.count({239, 41}) || lit.count({239, 43}));
 }
 
+TEST(LotusPicReader, AWindowAsWideAsTheWidestPageScalesWithoutOverflow) {
+    // 3,199 × 8,184 pels overflows 16 bits many times over.
+    test::TestSystemOptions options;
+    options.blocks = 20;
+    options.rowBytes = 1024;
+    CodecBench bench(options);
+    bench.fillPage(0);
+    bench.writeFile("W.PIC", Picture().move(0, 1155).line(3199, 1155).bytes());
+    ASSERT_TRUE(test::readWhole(bench, lotus(), "W.PIC"));
+    // The whole-page window is 1,023 bytes by 639 rows: y 1,155 is row 319.
+    std::set<Pel> want;
+    addRun(want, {1, 319}, {8181, 319});
+    EXPECT_EQ(litPels(bench), want);
+}
+
 TEST(LotusPicReader, AStreamCutShortEndsThePicture) {
     struct Case {
         const char* what;
