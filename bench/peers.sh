@@ -90,6 +90,7 @@ formats=(
     "TIFF G3|TIFF|-|tif|pnmtotiff -g3|tifftopnm|-compress Fax|netpbm"
     "GIF|GIF|-|gif|pamtogif|giftopnm||netpbm"
     "GEM IMG|GEM|GEM|img|pbmtogem|gemtopnm|-|talven"
+    "AMIGA IFF|AMIGA IFF|-|iff|ppmtoilbm|ilbmtoppm|-|netpbm"
 )
 
 notes=()

@@ -343,6 +343,13 @@ private:
             error = inputName() + ": " + *depth;
             return false;
         }
+        // A format whose reader knows the picture's size but not its data gives no picture.
+        if (!s.codec.rowDecoder && entry.readBody == nullptr) {
+            closeFile(s);
+            error = inputName() + ": the picture data of " + std::string(choice.label) +
+                    " files is not decoded";
+            return false;
+        }
         const int rowBytes = s.codec.fileRowBytes;
         const int rows = s.codec.fileRows;
         if (rowBytes == 0 || rows == 0) {

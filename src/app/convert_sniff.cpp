@@ -4,9 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "codecs/amiga_iff.h"
 #include "codecs/degas.h"
+#include "codecs/halo_pic.h"
 #include "codecs/screen_dump.h"
 #include "codecs/simple_raster.h"
+#include "draw/lotus_pic.h"
 
 namespace talven::app {
 
@@ -126,11 +129,26 @@ Evidence screenDump(Head h, std::uintmax_t) {
     return strongIf(screenDumpLayoutOf(h).has_value());
 }
 
+// IFF's FORM with the ILBM type and its BMHD.
+Evidence ilbm(Head h, std::uintmax_t) {
+    return strongIf(looksLikeIlbm(h));
+}
+
+// Lotus's 17-byte header, byte for byte.
+Evidence lotusPic(Head h, std::uintmax_t) {
+    return strongIf(looksLikeLotusPic(h));
+}
+
+// Dr. Halo's "AH" and a screen mode it has.
+Evidence haloPic(Head h, std::uintmax_t) {
+    return strongIf(looksLikeHaloPic(h));
+}
+
 struct Test {
     FormatId id;
     Evidence (*evidence)(Head, std::uintmax_t);
 };
-constexpr std::array<Test, 14> kTests = {{
+constexpr std::array<Test, 17> kTests = {{
     {FormatId::Tiff, tiff},
     {FormatId::Gif, gif},
     {FormatId::Msp, msp},
@@ -145,6 +163,9 @@ constexpr std::array<Test, 14> kTests = {{
     {FormatId::ScreenDump, screenDump},
     {FormatId::Degas, degas},
     {FormatId::NewsroomPro, newsroomPro},
+    {FormatId::AmigaIff, ilbm},
+    {FormatId::LotusPic, lotusPic},
+    {FormatId::HaloPic, haloPic},
 }};
 
 }  // namespace

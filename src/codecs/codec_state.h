@@ -124,6 +124,10 @@ struct CodecState {
     std::array<std::uint8_t, 17> palette = kStartPalette;
     // Set by a reader that loaded `palette`; the file commands program the card with it.
     bool paletteLoaded = false;
+    // Lines the information panel shows under the geometry, set by a reader whose header says
+    // more than the geometry (one that places no picture data says so); cleared as a read
+    // starts.
+    std::string_view infoNote;
     // The screen layout a BLOAD choice selected (its access class − 10) and the font slot an
     // SQZ font choice selected (its access class − 21).
     std::uint8_t screenLayout = 0;

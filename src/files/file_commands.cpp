@@ -72,7 +72,13 @@ const FormatChoice& chooseFormat(System& system, const FileCommandSeams& seams,
 
 void showInformation(System& system, bool askKey) {
     setTextCursor(system, kInfoX, kInfoY, kInfoX);
-    showBox(system, infoPanelText(system.codec.fileRows, system.codec.fileRowBytes, askKey));
+    std::string text = infoPanelText(system.codec.fileRows, system.codec.fileRowBytes, false);
+    if (!system.codec.infoNote.empty()) {
+        text += '\n';
+        text += system.codec.infoNote;
+    }
+    if (askKey) text += kInfoKeyText;
+    showBox(system, text);
 }
 
 [[noreturn]] void runReadingCommand(System& system, const FileCommandSeams& seams,

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <optional>
 
+#include "codecs/amiga_iff.h"
 #include "codecs/contract/uncompressed.h"
 #include "codecs/degas.h"
 #include "codecs/gem_img.h"
 #include "codecs/gif.h"
+#include "codecs/halo_pic.h"
 #include "codecs/img_family.h"
 #include "codecs/macpaint.h"
 #include "codecs/msp.h"
@@ -18,6 +20,8 @@
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
 #include "core/system.h"
+#include "draw/ascii_text.h"
+#include "draw/lotus_pic.h"
 #include "draw/soft_font_typing.h"
 #include "output/hp_printer.h"
 #include "output/postscript.h"
@@ -166,8 +170,19 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      "ZSoft PC Paintbrush",
      {.readHeader = pcxReadHeader, .writeHeader = pcxWriteHeader, .writeBody = pcxWriteBody}},
     // The tag is three blanks.
-    {FormatId::Ascii, "   ", kReadsOnly, header(0), "ASCII text, typed into the range", kNotBuilt},
-    {FormatId::LotusPic, "PIC", kReadsOnly, header(17), "Lotus PIC", kNotBuilt},
+    {FormatId::Ascii,
+     "   ",
+     kReadsOnly,
+     header(0),
+     "ASCII text, typed into the range",
+     {.readHeader = asciiReadHeader, .readBody = asciiReadBody}},
+    // The drawing is scaled into the window and drawn with the page line.
+    {FormatId::LotusPic,
+     "PIC",
+     kReadsOnly,
+     header(17),
+     "Lotus PIC",
+     {.readHeader = lotusPicReadHeader, .readBody = lotusPicReadBody}},
     {FormatId::Hpgl, "HPG", kRefused, header(0), "(not offered)", kRefusing},
     // "TIFF" reads entry 17 and "TIFF UNCOMP" writes it; "TIFF PACK" is entry 38.
     {FormatId::Tiff,
@@ -258,8 +273,13 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
     {FormatId::SoftFontLetter, "SFL", kWritesOnly, headerAndImage(31), "HP soft font letter",
      kNotBuilt},
     {FormatId::Pda, "PDA", kReadsOnly, header(26), "Palantir scanner PDA", kNotBuilt},
-    {FormatId::AmigaIff, "IFF", kReadsAndWrites, headerAndImage(48),
-     "Amiga IFF ILBM (only reading is offered)", kNotBuilt},
+    // No format choice saves ILBM, so the entry has no writer handlers.
+    {FormatId::AmigaIff,
+     "IFF",
+     kReadsAndWrites,
+     headerAndImage(48),
+     "Amiga IFF ILBM (only reading is offered)",
+     {.readHeader = ilbmReadHeader, .readBody = ilbmReadBody}},
     {FormatId::MacPaintNoHeader,
      "MAC",
      kWritesOnly,
@@ -298,7 +318,13 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
     {FormatId::GemDraw, "GEM", kWritesOnly, headerAndImage(82), "GEM DRAW", kNotBuilt},
     {FormatId::AcadDxf, "DXF", kWritesOnly, headerAndImage(25), "AutoCAD DXF", kNotBuilt},
     {FormatId::AcadDxb, "DXB", kWritesOnly, headerAndImage(19), "AutoCAD DXB", kNotBuilt},
-    {FormatId::HaloPic, "PIC", kReadsOnly, header(16), "Dr. Halo PIC, monochrome", kNotBuilt},
+    // The header alone: the picture data is not decoded.
+    {FormatId::HaloPic,
+     "PIC",
+     kReadsOnly,
+     header(16),
+     "Dr. Halo PIC, monochrome",
+     {.readHeader = haloPicReadHeader}},
 }};
 
 constexpr bool inEntryOrder() {
@@ -366,6 +392,9 @@ static_assert(registered(FormatId::NewsroomPro).headerSize == kNewsroomProHeader
 static_assert(registered(FormatId::PrintPower).headerSize == kPrintPowerHeaderBytes);
 static_assert(registered(FormatId::PrinterMagic).headerSize == kPrinterMagicHeaderBytes);
 static_assert(registered(FormatId::Degas).headerSize == kDegasHeaderBytes);
+static_assert(registered(FormatId::AmigaIff).headerSize == kIlbmHeaderBytes);
+static_assert(registered(FormatId::LotusPic).headerSize == kLotusPicHeaderBytes);
+static_assert(registered(FormatId::HaloPic).headerSize == kHaloPicHeaderBytes);
 
 }  // namespace
 

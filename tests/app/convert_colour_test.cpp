@@ -52,8 +52,8 @@ void writeColourPpm(const fs::path& path) {
 }
 
 TEST(TalvenConvertColour, PlanesBecomeColoursAndLightness) {
-    for (const char* tool : {"ppmtogif", "giftopnm", "ppmtopcx", "pcxtoppm", "pngtopnm", "ppmtopgm",
-                             "pgmtopbm", "pnmtopnm"}) {
+    for (const char* tool : {"ppmtogif", "giftopnm", "ppmtopcx", "pcxtoppm", "ppmtoilbm",
+                             "ilbmtoppm", "pngtopnm", "ppmtopgm", "pgmtopbm", "pnmtopnm"}) {
         if (!test::findTool(tool)) GTEST_SKIP() << tool << " (netpbm) is not installed";
     }
     Scratch s;
@@ -67,6 +67,7 @@ TEST(TalvenConvertColour, PlanesBecomeColoursAndLightness) {
     const Case cases[] = {
         {"GIF", "ppmtogif src.ppm > in.gif", "giftopnm in.gif"},
         {"PCX of four planes", "ppmtopcx -planes 4 src.ppm > in.pcx", "pcxtoppm in.pcx"},
+        {"ILBM of four planes", "ppmtoilbm -maxplanes 4 src.ppm > in.iff", "ilbmtoppm in.iff"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -276,6 +276,61 @@ TEST(TalvenConvert, LabelsNameFormatsWhateverTheExtension) {
     expectPicture(s.read("again.pbm"), 64, 8, 64);
 }
 
+TEST(TalvenConvert, FirstBytesTellIlbmLotusPicAndHaloPic) {
+    Scratch s;
+    // A one-plane ILBM, 16 × 2 pels, colour 0 black.
+    const std::string ilbm = std::string(
+                                 "FORM\0\0\0\x3A"
+                                 "ILBMBMHD\0\0\0\x14",
+                                 20) +
+                             std::string("\0\x10\0\x02\0\0\0\0\x01\0\0\0\0\0\x0A\x0B\0\0\0\0", 20) +
+                             std::string("CMAP\0\0\0\x06\0\0\0\xFF\xFF\xFF", 14) +
+                             std::string("BODY\0\0\0\x04\xF0\x0F\x00\xFF", 12);
+    s.write("pic.dat", ilbm);
+    auto r = convert({s.path("pic.dat"), s.path("ilbm.pbm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::optional<test::Pnm> picture = test::decodePnm(s.read("ilbm.pbm"));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 16);
+    ASSERT_EQ(picture->height, 2);
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(picture->white(x, 0), x < 4 || (x >= 12)) << x;
+        EXPECT_EQ(picture->white(x, 1), x >= 8) << x;
+    }
+    // A LOTUS PIC graph is known from HALO PIC and MOUSE, which share its extension: one line
+    // across the bottom of the coordinate space.
+    s.write("graph.pic", std::string("\x01\0\0\0\x01\0\x08\0\x44\0\0\0\0\x0C\x7F\x09\x06", 17) +
+                             std::string("\xA0\0\0\0\0\xA2\x0C\x7F\0\0\x60", 11));
+    r = convert({s.path("graph.pic"), s.path("graph.pbm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::optional<test::Pnm> graph = test::decodePnm(s.read("graph.pbm"));
+    ASSERT_TRUE(graph);
+    ASSERT_EQ(graph->width, 3200);
+    ASSERT_EQ(graph->height, 2311);
+    EXPECT_TRUE(graph->white(3199, 2310));
+    EXPECT_FALSE(graph->white(0, 2310));
+    EXPECT_FALSE(graph->white(3199, 2309));
+    // A HALO PIC has a geometry but no decoded picture: no output, and a message that says so.
+    s.write("screen.pic", std::string("AH\0\0\0\0\x06\0\0\0\0\0\0\0\0\0\0\0", 18));
+    r = convert({s.path("screen.pic"), s.path("screen.pbm")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("HALO PIC files is not decoded"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(s.path("screen.pbm")));
+    // ASCII by its label: two characters of the 8 × 14 font.
+    s.write("note.txt", "AB\r\n");
+    r = convert({"--from", "ascii", s.path("note.txt"), s.path("note.pbm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::optional<test::Pnm> note = test::decodePnm(s.read("note.pbm"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->width, 16);
+    EXPECT_EQ(note->height, 14);
+    int lit = 0;
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 16; ++x) lit += note->white(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(lit, 20);
+}
+
 TEST(TalvenConvert, APictureWiderThanThePageIsCutWithAWarning) {
     Scratch s;
     s.write("wide.pbm", pbmP4(1500, 3));

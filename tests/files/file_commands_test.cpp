@@ -181,6 +181,24 @@ TEST(InfoCommand, ShowsTheGeometryAndWaitsForAKeyWithoutTouchingThePage) {
     EXPECT_EQ(run.bench.pageRow(0)[0], 0xA5);
 }
 
+TEST(InfoCommand, AReaderOfTheHeaderAloneSaysSoUnderTheGeometry) {
+    CommandRun run;
+    run.label = "HALO PIC";
+    run.name = "PIC.PIC";
+    Bytes halo(16, 0);
+    halo[0] = 'A';
+    halo[1] = 'H';
+    halo[6] = 0x07;
+    run.bench.writeFile("PIC.PIC", halo);
+    run.press(0x3920);
+    EXPECT_THROW(infoCommand(run.system(), run.seams), AbortToView);
+    EXPECT_TRUE(run.shows("Height = 0348 lines"));
+    EXPECT_TRUE(run.shows("Width = 0720 pixels"));
+    EXPECT_TRUE(run.shows("Dr. Halo PIC, Hercules 720 x 348 screen"));
+    EXPECT_TRUE(run.shows("Picture data is not decoded"));
+    EXPECT_TRUE(run.shows("Press any key to continue"));
+}
+
 TEST(MergeCommand, PlacesIntoTheRangeWithoutErasing) {
     CommandRun run;
     run.bench.fillPage(0xA5);

@@ -27,6 +27,7 @@ bool readFileHeader(System& system, const FormatEntry& entry) {
     CodecState& codec = system.codec;
     codec.headerBuffer.fill(0);
     codec.paletteLoaded = false;
+    codec.infoNote = {};
     codec.aborted = false;
     if (entry.headerSize > kLargestReadHeader) return false;
     if (entry.headerSize > 0) {
