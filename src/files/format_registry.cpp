@@ -17,6 +17,7 @@
 #include "draw/soft_font_typing.h"
 #include "output/hp_printer.h"
 #include "output/postscript.h"
+#include "output/soft_font_letter.h"
 
 namespace talven {
 
@@ -211,8 +212,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      {.readHeader = gifReadHeader, .readBody = gifReadBody}},
     // The tag is three blanks.
     {FormatId::Unlisted32, "   ", kReadsOnly, header(3), "(not offered)", kNotBuilt},
-    {FormatId::SoftFontLetter, "SFL", kWritesOnly, headerAndImage(31), "HP soft font letter",
-     kNotBuilt},
+    {FormatId::SoftFontLetter,
+     "SFL",
+     kWritesOnly,
+     headerAndImage(31),
+     "HP soft font letter",
+     {.writeHeader = softFontLetterWriteHeader, .writeBody = softFontLetterWriteBody}},
     {FormatId::Pda, "PDA", kReadsOnly, header(26), "Palantir scanner PDA", kNotBuilt},
     {FormatId::AmigaIff, "IFF", kReadsAndWrites, headerAndImage(48),
      "Amiga IFF ILBM (only reading is offered)", kNotBuilt},
@@ -303,6 +308,7 @@ static_assert(registered(FormatId::Tiff).headerSize == kTiffHeaderBytes);
 static_assert(registered(FormatId::GemImage).headerSize == kGemHeaderBytes);
 static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
 static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
+static_assert(registered(FormatId::SoftFontLetter).templateBytes == kLetterHeaderBytes);
 
 }  // namespace
 
