@@ -81,6 +81,7 @@ public:
         const std::optional<PictureFormat> to =
             resolveFormat(options_.to, options_.output, Direction::Write, error);
         if (!to) return error;
+        if (!letterFits(*to, error)) return error;
         if (!readInput(error)) return error;
         const bool written =
             to->kind == PictureKind::Registry ? writeRegistry(*to, error) : writeHost(*to, error);
@@ -108,6 +109,26 @@ public:
 
 private:
     System& system() { return bench_.system(); }
+
+    static bool writesLetter(const PictureFormat& format) {
+        return format.kind == PictureKind::Registry &&
+               formatList()[format.choice].formatIndex == FormatId::SoftFontLetter;
+    }
+
+    // HP LETTER asks which character the picture is; --letter answers, and only it.
+    bool letterFits(const PictureFormat& to, std::string& error) const {
+        if (writesLetter(to) && !options_.letter) {
+            error =
+                "HP LETTER needs the character the picture stands for: name it with "
+                "--letter C (a character, or its code 0 to 255)";
+            return false;
+        }
+        if (!writesLetter(to) && options_.letter) {
+            error = "--letter goes with HP LETTER output, not " + to.name;
+            return false;
+        }
+        return true;
+    }
 
     bool readInput(std::string& error) {
         const std::optional<PictureFormat> from =
@@ -354,8 +375,16 @@ private:
         }
         setPictureWindow();
         watch("writing");
+        const std::optional<std::uint8_t> letter = options_.letter;
+        s.codec.askCharacter = [letter](System&, const CodecQuestion&) { return letter; };
         const bool written = writeFileBody(s, entry);
         closeFile(s);
+        if (!written && !s.codec.refusal.empty()) {
+            std::string reason(s.codec.refusal);
+            std::replace(reason.begin(), reason.end(), '\n', ' ');
+            error = options_.output.string() + ": " + reason;
+            return false;
+        }
         if (!written) {
             error = options_.output.string() + ": writing " + std::string(choice.label) + " failed";
             return false;

@@ -43,6 +43,9 @@ struct ConvertOptions {
     // the built-in driver.
     std::optional<std::string> tnemsAddress;
     std::optional<PrintRequest> print;
+    // --letter: the character code an HP LETTER stands for, the answer to the question SAVE
+    // asks. Writing HP LETTER without it fails.
+    std::optional<std::uint8_t> letter;
 };
 
 // Where a conversion reports: progress lines for long work and warnings (a picture cut to the
