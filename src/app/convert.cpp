@@ -267,6 +267,10 @@ private:
             return false;
         }
         s.codec.fileWidth = 0;
+        // A reader that takes the page's width as the picture's (HP PRINTER) sees the width
+        // --width asks for.
+        if (options_.widthPels)
+            s.settings.setRowBytes(static_cast<std::uint16_t>(*options_.widthPels / 8));
         if (!readFileHeader(s, entry)) {
             closeFile(s);
             error = options_.input.string() + ": " + kHeaderErrorText + " (" +

@@ -341,6 +341,23 @@ TEST(TalvenConvert, HpLetterTakesItsCharacterFromTheLetterOption) {
     EXPECT_NE(convert({"--help"}).out.find("--letter C"), std::string::npos);
 }
 
+// HP PRINTER files have no width of their own: a row is the page's, which --width sets.
+TEST(TalvenConvert, HpPrinterRowsAreAsWideAsWidthAsks) {
+    Scratch s;
+    std::string pcl = "\x1b*b200W" + std::string(199, '\0') + "\x81";  // dots at 1592 and 1599
+    pcl += "\x1b*b0W";                                                 // a white row
+    s.write("wide.prn", pcl);
+    const auto r =
+        convert({s.path("wide.prn"), s.path("o.pbm"), "--from", "HP PRINTER", "--width", "2048"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string pbm = s.read("o.pbm");
+    ASSERT_EQ(pbm.rfind("P4\n2048 ", 0), 0u) << pbm.substr(0, 12);
+    const std::size_t data = pbm.size() - 4000u * 256;
+    EXPECT_EQ(static_cast<std::uint8_t>(pbm[data + 199]), 0x81);
+    EXPECT_EQ(static_cast<std::uint8_t>(pbm[data + 198]), 0x00);
+    EXPECT_EQ(static_cast<std::uint8_t>(pbm[data + 256 + 199]), 0x00);
+}
+
 TEST(TalvenConvert, FailuresExitWithOneLine) {
     Scratch s;
     s.write("in.pbm", pbmP4(16, 2));
