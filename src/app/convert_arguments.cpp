@@ -250,6 +250,10 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
         r.error = "--print writes the printer stream: it takes no --to";
         return r;
     }
+    if (printing && r.options.letter) {
+        r.error = "--print writes the printer stream: it takes no --letter";
+        return r;
+    }
     if (printing) r.options.print = request;
     r.options.input = files[0];
     r.options.output = files[1];
