@@ -108,6 +108,7 @@ public:
                 ? PictureFormat{PictureKind::Pbm, 0, "PBM"}
                 : resolveFormat(options_.to, options_.output, Direction::Write, error);
         if (!to) return {error, false};
+        if (!letterFits(*to, error)) return {error, false};
         indexedPng_ = to->kind == PictureKind::Png;
         if (!readInput(error)) return {error, false};
         const bool written =
@@ -169,6 +170,26 @@ private:
         }
         if (std::ferror(stdin) != 0) {
             error = std::string("standard input: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
+    static bool writesLetter(const PictureFormat& format) {
+        return format.kind == PictureKind::Registry &&
+               formatList()[format.choice].formatIndex == FormatId::SoftFontLetter;
+    }
+
+    // HP LETTER asks which character the picture is; --letter answers, and only it.
+    bool letterFits(const PictureFormat& to, std::string& error) const {
+        if (writesLetter(to) && !options_.letter) {
+            error =
+                "HP LETTER needs the character the picture stands for: name it with "
+                "--letter C (a character, or its code 0 to 255)";
+            return false;
+        }
+        if (!writesLetter(to) && options_.letter) {
+            error = "--letter goes with HP LETTER output, not " + to.name;
             return false;
         }
         return true;
@@ -330,6 +351,10 @@ private:
             return false;
         }
         s.codec.fileWidth = 0;
+        // A reader that takes the page's width as the picture's (HP PRINTER) sees the width
+        // --width asks for.
+        if (options_.widthPels)
+            s.settings.setRowBytes(static_cast<std::uint16_t>(*options_.widthPels / 8));
         if (!readFileHeader(s, entry)) {
             closeFile(s);
             error = inputName() + ": " +
@@ -573,8 +598,16 @@ private:
         s.codec.writeWidth = storesPelWidth(entry) ? static_cast<std::uint16_t>(pelWidth_) : 0;
         setPictureWindow();
         watch("writing");
+        const std::optional<std::uint8_t> letter = options_.letter;
+        s.codec.askCharacter = [letter](System&, const CodecQuestion&) { return letter; };
         const bool written = writeFileBody(s, entry);
         closeFile(s);
+        if (!written && !s.codec.refusal.empty()) {
+            std::string reason(s.codec.refusal);
+            std::replace(reason.begin(), reason.end(), '\n', ' ');
+            error = options_.output.string() + ": " + reason;
+            return false;
+        }
         if (!written) {
             error = options_.output.string() + ": writing " + std::string(choice.label) + " failed";
             return false;

@@ -46,6 +46,9 @@ struct ConvertOptions {
     // every other format by their lightness. Off, the planes stand on the page as READ places
     // them (--load).
     bool byColours = true;
+    // --letter: the character code an HP LETTER stands for, the answer to the question SAVE
+    // asks. Writing HP LETTER without it fails.
+    std::optional<std::uint8_t> letter;
 };
 
 // The input or output "-": standard input or standard output.

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/convert_formats.h"
+#include "app/cp437.h"
 #include "files/file_commands.h"
 #include "files/format_registry.h"
 #include "ui/option_texts.h"
@@ -47,6 +48,16 @@ std::optional<int> numberIn(const std::string& text, int low, int high) {
     return v;
 }
 
+// One character of code page 437 as the terminal gives it (UTF-8), or nothing.
+std::optional<std::uint8_t> characterNamed(const std::string& text) {
+    if (text.size() == 1) return static_cast<std::uint8_t>(text[0]);
+    for (int c = 0x80; c <= 0xFF; ++c) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (cp437ToUtf8(std::span(&code, 1)) == text) return code;
+    }
+    return std::nullopt;
+}
+
 std::string printerList() {
     std::string list;
     for (const PrinterModelInfo& m : kPrinterModels) {
@@ -85,6 +96,16 @@ std::optional<std::uint16_t> printerModelNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::uint8_t> letterNamed(const std::string& text) {
+    if (text.size() >= 2 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const std::optional<int> code = numberIn(text, 0, 255);
+        if (!code) return std::nullopt;
+        return static_cast<std::uint8_t>(*code);
+    }
+    return characterNamed(text);
+}
+
 std::string convertUsage() {
     std::string labels;
     for (const FormatChoice& c : formatList()) {
@@ -99,13 +120,13 @@ std::string convertUsage() {
                   "): " + std::string(c.description) + "\n";
     }
     return "usage: talven-convert IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192]\n"
-           "                     [--strict]\n"
+           "                     [--strict] [--letter C]\n"
            "       talven-convert --to LABEL --out-dir DIR [-j N] [options] FILE...\n"
            "       talven-convert IN OUT --print MODEL [--density 1..6] [--strikes 1|2]\n"
            "                             [--positive] [--from LABEL] [--width 1024..8192]\n"
            "\n"
            "Converts a picture between the formats of the workbench, PBM (P1 and P4 read, P4\n"
-           "written) and PNG (any PNG read, light pels white; 1-bit PNG written). The formats\n"
+           "written) and PNG (any PNG read, light pels white; 1-bit PNG written). The format\n"
            "of IN comes from its content and its extension, that of OUT from its extension\n"
            "(.img is GEM), unless --from and --to name them by their format-list label\n"
            "(either case, - or _ for a blank) or by PBM or PNG. Two labels\n"
@@ -126,6 +147,11 @@ std::string convertUsage() {
            "but less than the input held (its data ended early, or the page or the output\n"
            "format cut it; the warnings say what). With --out-dir: 1 when any file failed, else 3\n"
            "when any was written incomplete.\n"
+           "--letter gives the character an \"HP LETTER\" stands for, which SAVE asks for:\n"
+           "one character (in code page 437; 7 is the digit seven), or its code 0 to 255\n"
+           "written with two or more digits (65 or 065 for A, 07 for code 7). Writing\n"
+           "HP LETTER needs it; the picture must keep 16 + rows x bytes per row at 9999 bytes\n"
+           "or fewer.\n"
            "\n"
            "--print writes, instead of a picture, the printer stream that PRINT GO sends for\n"
            "the whole picture as the range: the job as the workbench's print file holds it,\n"
@@ -243,6 +269,13 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
         } else if (a == "--positive") {
             request.negative = false;
             printOption = a;
+        } else if (a == "--letter") {
+            if (!value(v)) return r;
+            r.options.letter = letterNamed(v);
+            if (!r.options.letter) {
+                r.error = "--letter wants one character or a code 0 to 255, not '" + v + "'";
+                return r;
+            }
         } else if (a.size() > 1 && a[0] == '-' && a != "--") {
             r.error = "unknown option '" + a + "'";
             return r;
@@ -297,6 +330,10 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
     }
     if (printing && r.options.to) {
         r.error = "--print writes the printer stream: it takes no --to";
+        return r;
+    }
+    if (printing && r.options.letter) {
+        r.error = "--print writes the printer stream: it takes no --letter";
         return r;
     }
     if (printing) r.options.print = request;

@@ -1,5 +1,6 @@
 #pragma once
-// talven-convert's command line: IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192], or
+// talven-convert's command line: IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192]
+// [--letter C], or
 // IN OUT --print MODEL [--density 1..6] [--strikes 1|2] [--positive], and its usage text with
 // the formats it reads and writes and the printer models it prints for.
 
@@ -41,6 +42,10 @@ std::span<const PrinterItem> printerItems();
 
 // A --print MODEL: a model number 0 … 13 or a MODEL item's name, in either case.
 std::optional<std::uint16_t> printerModelNamed(std::string_view name);
+
+// A --letter C: one character (a byte, or a character of code page 437 in UTF-8), or its code
+// 0 … 255 in two or more digits.
+std::optional<std::uint8_t> letterNamed(const std::string& text);
 
 ConvertArguments parseConvertArguments(const std::vector<std::string>& args);
 std::string convertUsage();

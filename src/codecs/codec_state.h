@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,9 @@ struct CodecQuestion {
     int y = 0;
 };
 using CodecAsk = std::function<bool(System&, const CodecQuestion&)>;
+// A question a writer puts to the user whose answer is a character: the character code of the
+// key pressed (0 to 255), or nothing for Esc.
+using CodecAskCharacter = std::function<std::optional<std::uint8_t>(System&, const CodecQuestion&)>;
 
 // The positions of the format list each command remembers (READ and INFO share one).
 struct FormatListMemory {
@@ -116,11 +120,16 @@ struct CodecState {
     RowDecoder rowDecoder;
     TransferObserver observer;
     // What the codecs ask of the user interface. Without a poll a transfer runs to its end;
-    // without an answer a question is answered No.
+    // without an answer a question is answered No (a character question as with Esc).
     TransferPoll poll;
     CodecAsk ask;
-    // The poll stopped the last transfer (the user pressed Esc); cleared as a transfer starts.
+    CodecAskCharacter askCharacter;
+    // The poll stopped the last transfer, or a writer's question was answered with Esc (the
+    // user pressed Esc); cleared as a transfer starts.
     bool aborted = false;
+    // Why a writer refused the range before writing anything (a fixed text of the writer, shown
+    // by the file commands in a panel); empty otherwise, and cleared as a save starts.
+    std::string_view refusal;
     std::array<std::uint8_t, 17> palette = kStartPalette;
     // Set by a reader that loaded `palette`; the file commands program the card with it.
     bool paletteLoaded = false;

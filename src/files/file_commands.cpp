@@ -63,6 +63,12 @@ const FormatChoice& chooseFormat(System& system, const FileCommandSeams& seams,
     abortToView();
 }
 
+// The file being saved is still empty.
+bool nothingWritten(System& system) {
+    const std::optional<std::uint32_t> at = seek(system, 0, platform::SeekOrigin::Current);
+    return at && *at == 0;
+}
+
 [[noreturn]] void headerError(System& system) {
     setTextCursor(system, kErrorX, kErrorY, kErrorX);
     showBox(system, kHeaderErrorText);
@@ -202,19 +208,30 @@ void saveCommand(System& system, const FileCommandSeams& seams) {
     const bool written = writeFileBody(system, entry) && !system.codec.aborted;
     // A save over an existing file goes into a temporary file beside it: one that failed (a
     // write error, a full disk) or was stopped with Esc is dropped and the old file stays. A
-    // new file keeps what was written before the end.
+    // new file keeps what was written before the end; one that the user or the writer called
+    // off before anything went into it (Esc at a writer's question, a range the writer
+    // refused) is removed again.
     const PendingSave& save = system.files.save;
     const bool overOldFile = save.active && save.temporary != save.target;
+    const bool calledOff = system.codec.aborted || !system.codec.refusal.empty();
     bool saved = false;
     if (written) {
         saved = commitSave(system);
-    } else if (overOldFile) {
+    } else if (overOldFile || (calledOff && nothingWritten(system))) {
         abandonSave(system);
     } else {
         commitSave(system);
     }
+    const std::string_view refusal = system.codec.refusal;
+    if (!saved && !refusal.empty()) {
+        blop(system);
+        setTextCursor(system, kErrorX, kErrorY, kErrorX);
+        showBox(system, std::string(refusal) + kInfoKeyText);
+        readKey(system);
+        setTextCursor(system, 0, 0, 0);
+    }
     refreshWindow(system);
-    if (!saved && !system.codec.aborted) {
+    if (!saved && !system.codec.aborted && refusal.empty()) {
         for (int i = 0; i < kSaveFailureBlops; ++i) blop(system);
     }
 }

@@ -25,6 +25,7 @@
 #include "draw/soft_font_typing.h"
 #include "output/hp_printer.h"
 #include "output/postscript.h"
+#include "output/soft_font_letter.h"
 
 namespace talven {
 
@@ -270,8 +271,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      {.readHeader = gifReadHeader, .readBody = gifReadBody}},
     // The tag is three blanks.
     {FormatId::Unlisted32, "   ", kReadsOnly, header(3), "(not offered)", kNotBuilt},
-    {FormatId::SoftFontLetter, "SFL", kWritesOnly, headerAndImage(31), "HP soft font letter",
-     kNotBuilt},
+    {FormatId::SoftFontLetter,
+     "SFL",
+     kWritesOnly,
+     headerAndImage(31),
+     "HP soft font letter",
+     {.writeHeader = softFontLetterWriteHeader, .writeBody = softFontLetterWriteBody}},
     {FormatId::Pda, "PDA", kReadsOnly, header(26), "Palantir scanner PDA", kNotBuilt},
     // No format choice saves ILBM, so the entry has no writer handlers.
     {FormatId::AmigaIff,
@@ -395,6 +400,7 @@ static_assert(registered(FormatId::Degas).headerSize == kDegasHeaderBytes);
 static_assert(registered(FormatId::AmigaIff).headerSize == kIlbmHeaderBytes);
 static_assert(registered(FormatId::LotusPic).headerSize == kLotusPicHeaderBytes);
 static_assert(registered(FormatId::HaloPic).headerSize == kHaloPicHeaderBytes);
+static_assert(registered(FormatId::SoftFontLetter).templateBytes == kLetterHeaderBytes);
 
 }  // namespace
 

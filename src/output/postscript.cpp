@@ -1,8 +1,10 @@
 #include "output/postscript.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,10 +53,15 @@ constexpr std::string_view kClosing = "grestore\r\nshowpage\r\n";
 constexpr int kBoxLeft = 27;
 constexpr int kBoxTop = 765;
 
-// The hexadecimal rows are staged and written 8,192 bytes at a time.
-constexpr std::size_t kStagedBytes = 8192;
-// A byte's text is at most two digits, a blank, a group blank and CR LF.
-constexpr std::size_t kMostPerByte = 6;
+// The hexadecimal rows are staged and written once 16,384 bytes or more are staged.
+constexpr std::size_t kStagedBytes = 16384;
+// Each byte is two digits and a blank; a group of eight is followed by one more blank, and
+// every 64 bytes of a row, and the row's end, by CR LF.
+constexpr std::size_t kTextPerByte = 3;
+constexpr std::size_t kGroupBytes = 8;
+constexpr std::size_t kLineBytes = 64;
+// What one group can add to the staging: its text, the blank, CR LF after it and the row's.
+constexpr std::size_t kMostPerGroup = kGroupBytes * kTextPerByte + 1 + 2 + 2;
 
 // A four-character field: right-aligned decimal, blanks before it; a wider number in full.
 std::string field(unsigned value) {
@@ -105,8 +112,17 @@ bool writeText(System& system, std::string_view text) {
                       std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                             '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+// The text of each page byte: the byte XORed with 0xFF as two upper-case hexadecimal digits,
+// and a blank.
+constexpr std::array<std::array<char, kTextPerByte>, 256> kHexTexts = [] {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::array<std::array<char, kTextPerByte>, 256> texts{};
+    for (std::size_t b = 0; b < texts.size(); ++b) {
+        const std::size_t v = b ^ 0xFF;
+        texts[b] = {kDigits[v >> 4], kDigits[v & 0x0F], ' '};
+    }
+    return texts;
+}();
 
 // ---- Reading.
 
@@ -130,12 +146,19 @@ bool isDigit(std::uint8_t b) {
     return b >= '0' && b <= '9';
 }
 
-std::optional<std::uint8_t> hexValue(std::uint8_t b) {
-    if (isDigit(b)) return static_cast<std::uint8_t>(b - '0');
-    if (b >= 'A' && b <= 'F') return static_cast<std::uint8_t>(b - 'A' + 10);
-    if (b >= 'a' && b <= 'f') return static_cast<std::uint8_t>(b - 'a' + 10);
-    return std::nullopt;
-}
+// The value of each byte as a hexadecimal digit; kNoDigit for the bytes that are none.
+constexpr std::uint8_t kNoDigit = 0xFF;
+constexpr std::array<std::uint8_t, 256> kHexValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(kNoDigit);
+    constexpr std::string_view kUpper = "0123456789ABCDEF";
+    constexpr std::string_view kLower = "0123456789abcdef";
+    for (std::size_t d = 0; d < kUpper.size(); ++d) {
+        values[static_cast<std::uint8_t>(kUpper[d])] = static_cast<std::uint8_t>(d);
+        values[static_cast<std::uint8_t>(kLower[d])] = static_cast<std::uint8_t>(d);
+    }
+    return values;
+}();
 
 // Matches a keyword whose first letter may be upper or lower case, byte by byte.
 class Keyword {
@@ -228,16 +251,48 @@ struct PostScriptImage {
 // The file's bytes from the one after "%!" on, through the byte window.
 class ProgramText {
 public:
-    explicit ProgramText(System& system) : system_(system) {}
+    explicit ProgramText(System& system) : system_(system), io_(ioBuffer(system)) {}
     std::optional<std::uint8_t> next() {
-        if (budget_ == 0) return std::nullopt;
-        --budget_;
-        const auto b = readByte(system_, window_);
+        if (!lifted_) {
+            if (budget_ == 0) return std::nullopt;
+            --budget_;
+        }
+        // The bytes the window holds are taken from it here; readByte refills it.
+        const std::optional<std::uint8_t> b =
+            window_.position >= kByteWindowStart && window_.position < window_.end &&
+                    window_.end <= io_.size()
+                ? std::optional<std::uint8_t>(io_[window_.position++])
+                : readByte(system_, window_);
         if (b && watching_) watch_.take(*b);
         return b;
     }
     // The header search ends with the 12,288 bytes after "%!"; the rows have no limit.
-    void liftBudget() { budget_ = SIZE_MAX; }
+    void liftBudget() { lifted_ = true; }
+    // Passes over a blank that the window holds next (once the budget is lifted).
+    void skipBlank() {
+        if (lifted_ && !watching_ && window_.position >= kByteWindowStart &&
+            window_.position < window_.end && window_.end <= io_.size() &&
+            io_[window_.position] == ' ') {
+            ++window_.position;
+        }
+    }
+
+    // The next two digits where they stand side by side in the window, as the rows' text
+    // mostly has them: their byte, with the window moved past them. Nothing (and nothing
+    // taken) otherwise, for the byte-wise way to go on. Only once the budget is lifted and
+    // nothing is watched.
+    std::optional<std::uint8_t> adjacentDigits() {
+        const std::size_t at = window_.position;
+        if (watching_ || !lifted_ || at < kByteWindowStart || at + 2 > window_.end ||
+            window_.end > io_.size()) {
+            return std::nullopt;
+        }
+        const std::uint8_t high = kHexValues[io_[at]];
+        const std::uint8_t low = kHexValues[io_[at + 1]];
+        if (high == kNoDigit || low == kNoDigit) return std::nullopt;
+        window_.position = static_cast<std::uint16_t>(at + 2);
+        return static_cast<std::uint8_t>(high << 4 | low);
+    }
     void startWatching() { watching_ = true; }
     void stopWatching() { watching_ = false; }
     bool watching() const { return watching_; }
@@ -256,8 +311,10 @@ public:
 
 private:
     System& system_;
+    std::span<const std::uint8_t> io_;
     ByteWindow window_;
     std::size_t budget_ = kHeaderSearchBytes;
+    bool lifted_ = false;
     bool watching_ = false;
     OperandWatch watch_;
 };
@@ -318,6 +375,18 @@ std::optional<unsigned> nextNumber(ProgramText& in) {
     return value;
 }
 
+// The next hexadecimal digit's value: other bytes are passed over, and "%" skips the rest of
+// its line. Nothing at the end of the file.
+std::optional<std::uint8_t> nextHexDigit(ProgramText& in) {
+    for (;;) {
+        const std::optional<std::uint8_t> b = in.next();
+        if (!b) return std::nullopt;
+        const std::uint8_t value = kHexValues[*b];
+        if (value != kNoDigit) return value;
+        if (*b == '%' && !in.skipLine()) return std::nullopt;
+    }
+}
+
 bool validGeometry(long width, long height) {
     return width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF;
 }
@@ -359,32 +428,35 @@ bool postScriptWriteHeader(System& system) {
 bool postScriptWriteBody(System& system) {
     const std::span<std::uint8_t> io = ioBuffer(system);
     const std::size_t rowBytes = system.codec.fileRowBytes;
-    if (io.size() < kStagingStart + kStagedBytes + kMostPerByte) return false;
-    std::size_t out = kStagingStart;
+    if (io.size() < kStagingStart + kStagedBytes + kMostPerGroup) return false;
+    std::uint8_t* const staging = io.data() + kStagingStart;
+    std::uint8_t* out = staging;
     auto flush = [&] {
-        const bool ok = out == kStagingStart ||
-                        writeBlock(system, io.subspan(kStagingStart, out - kStagingStart));
-        out = kStagingStart;
-        return ok;
+        const auto n = static_cast<std::size_t>(out - staging);
+        out = staging;
+        return n == 0 || writeBlock(system, io.subspan(kStagingStart, n));
     };
-    auto put = [&](char c) { io[out++] = static_cast<std::uint8_t>(c); };
+    auto lineEnd = [&] {
+        *out++ = '\r';
+        *out++ = '\n';
+    };
     if (rowBytes > 0) {
         while (const std::optional<std::uint16_t> count = fetchRows(system)) {
             for (std::size_t at = 0; at + rowBytes <= *count; at += rowBytes) {
-                for (std::size_t i = 0; i < rowBytes; ++i) {
-                    if (out >= kStagingStart + kStagedBytes && !flush()) return false;
-                    const auto b = static_cast<std::uint8_t>(io[at + i] ^ 0xFF);
-                    put(kHexDigits[b >> 4]);
-                    put(kHexDigits[b & 0x0F]);
-                    put(' ');
-                    if ((i + 1) % 8 == 0) put(' ');
-                    if ((i + 1) % 64 == 0) {
-                        put('\r');
-                        put('\n');
+                const std::uint8_t* row = io.data() + at;
+                for (std::size_t i = 0; i < rowBytes; i += kGroupBytes) {
+                    if (out - staging >= static_cast<std::ptrdiff_t>(kStagedBytes) && !flush())
+                        return false;
+                    const std::size_t n = std::min(kGroupBytes, rowBytes - i);
+                    for (std::size_t k = 0; k < n; ++k) {
+                        std::memcpy(out, kHexTexts[row[i + k]].data(), kTextPerByte);
+                        out += kTextPerByte;
                     }
+                    if (n < kGroupBytes) break;
+                    *out++ = ' ';
+                    if ((i + kGroupBytes) % kLineBytes == 0) lineEnd();
                 }
-                put('\r');
-                put('\n');
+                lineEnd();
             }
         }
     }
@@ -420,31 +492,24 @@ std::optional<std::uint16_t> postScriptReadBody(System& system) {
             if (!placeBytes(system, collected)) return std::nullopt;
             collected = 0;
         }
-        for (std::size_t i = 0; i < rowBytes && !ended; ++i) {
-            std::array<std::uint8_t, 2> nibbles{};
-            for (std::uint8_t& nibble : nibbles) {
-                std::optional<std::uint8_t> digit;
-                while (!digit) {
-                    const auto b = in.next();
-                    if (!b) break;
-                    if (*b == '%') {
-                        if (!in.skipLine()) break;
-                        continue;
-                    }
-                    digit = hexValue(*b);
-                }
-                if (!digit) {
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            std::optional<std::uint8_t> b = in.adjacentDigits();
+            if (!b) {
+                const std::optional<std::uint8_t> high = nextHexDigit(in);
+                const std::optional<std::uint8_t> low = high ? nextHexDigit(in) : std::nullopt;
+                if (!low) {
                     ended = true;
                     break;
                 }
-                nibble = *digit;
+                b = static_cast<std::uint8_t>(*high << 4 | *low);
             }
-            if (ended) break;
             if (collected == kDecodedRoom) {
                 if (!placeBytes(system, collected)) return std::nullopt;
                 collected = 0;
             }
-            io[collected++] = static_cast<std::uint8_t>((nibbles[0] << 4 | nibbles[1]) ^ flip);
+            io[collected++] = static_cast<std::uint8_t>(*b ^ flip);
+            // The blank after the digits, as the rows' text mostly has it.
+            in.skipBlank();
         }
     }
     if (collected > 0) placeBytes(system, collected);

@@ -89,4 +89,13 @@ bool askEnterOrEsc(System& system, std::string_view text, int x, int y) {
     }
 }
 
+std::optional<std::uint8_t> askKeyCharacter(System& system, std::string_view text, int x, int y) {
+    setTextCursor(system, x, y, x);
+    showBox(system, text);
+    setTextCursor(system, 0, 0, 0);
+    const KeyEvent e = readKey(system);
+    if (e.index == key::kEsc) return std::nullopt;
+    return e.character();
+}
+
 }  // namespace talven

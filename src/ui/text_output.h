@@ -2,6 +2,8 @@
 // The panels that wait for the user: the setting-changed panel and the page-number prompt.
 // Plain text and framed panels are drawn by the display's screen text.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "display/screen_text.h"
@@ -17,5 +19,8 @@ struct System;
 KeyEvent askPage(System& system);
 // A blop and a framed question at (x, y), answered with Enter (true) or Esc (false).
 bool askEnterOrEsc(System& system, std::string_view text, int x, int y);
+// A framed question at (x, y) answered with one key: its character code (0 for a key without
+// one), or nothing for Esc.
+std::optional<std::uint8_t> askKeyCharacter(System& system, std::string_view text, int x, int y);
 
 }  // namespace talven

@@ -13,6 +13,9 @@ void installUserQuestions(System& system) {
     system.codec.ask = [](System& s, const CodecQuestion& q) {
         return askEnterOrEsc(s, q.text, q.x, q.y);
     };
+    system.codec.askCharacter = [](System& s, const CodecQuestion& q) {
+        return askKeyCharacter(s, q.text, q.x, q.y);
+    };
 }
 
 }  // namespace talven

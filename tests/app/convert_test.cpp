@@ -415,6 +415,89 @@ TEST(TalvenConvert, AnOutputOnAnotherFileSystemIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(left, std::vector<fs::path>{"out.pbm"});
 }
 
+// HP LETTER's character is the one --letter names: a character stands for itself, two digits
+// or more are its code.
+TEST(TalvenConvert, HpLetterTakesItsCharacterFromTheLetterOption) {
+    Scratch s;
+    const std::string pbm = pbmP4(16, 20);
+    s.write("in.pbm", pbm);
+    const struct {
+        std::string letter;
+        std::string code;
+    } letters[] = {{"A", "065"},  {"65", "065"}, {"065", "065"}, {"7", "055"},
+                   {"07", "007"}, {"0", "048"},  {"255", "255"}, {"\xc3\xa9", "130"}};
+    for (const auto& l : letters) {
+        SCOPED_TRACE(l.letter);
+        const auto r = convert({s.path("in.pbm"), s.path("a.sfl"), "--letter", l.letter});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string file = s.read("a.sfl");
+        ASSERT_EQ(file.size(), 31u + 40u);
+        EXPECT_EQ(file.substr(0, 15), "\x1b*c" + l.code + "E\x1b(s0056W");
+        // The page's bytes: a PBM's black pel is a clear bit of the page.
+        for (std::size_t i = 0; i < 40; ++i) {
+            EXPECT_EQ(static_cast<std::uint8_t>(file[31 + i]),
+                      static_cast<std::uint8_t>(~pbm[pbm.size() - 40 + i]))
+                << "raster byte " << i;
+        }
+    }
+
+    s.write("big.pbm", pbmP4(800, 100));  // 16 + 100 x 100 bytes
+    s.write("tall.pbm", pbmP4(8, 10000));
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    } failures[] = {
+        {"no --letter", {s.path("in.pbm"), s.path("o.sfl")}, 1, "--letter"},
+        {"no --letter, the label named",
+         {s.path("in.pbm"), s.path("o.x"), "--to", "hp-letter"},
+         1,
+         "--letter"},
+        {"two characters", {s.path("in.pbm"), s.path("o.sfl"), "--letter", "AB"}, 2, "--letter"},
+        {"a code past 255", {s.path("in.pbm"), s.path("o.sfl"), "--letter", "256"}, 2, "256"},
+        {"--letter with --print",
+         {s.path("in.pbm"), s.path("o.sfl"), "--letter", "A", "--print", "HPLJ"},
+         2,
+         "--letter"},
+        {"--letter for another format",
+         {s.path("in.pbm"), s.path("o.pcx"), "--letter", "A"},
+         1,
+         "HP LETTER"},
+        {"too many bytes", {s.path("big.pbm"), s.path("o.sfl"), "--letter", "A"}, 1, "9999"},
+        {"too many rows", {s.path("tall.pbm"), s.path("o.sfl"), "--letter", "A"}, 1, "9999"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
+        const auto r = convert(c.args);
+        EXPECT_EQ(r.exitCode, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(s.dir / "o.sfl"));
+    EXPECT_FALSE(fs::exists(s.dir / "o.x"));
+    EXPECT_FALSE(fs::exists(s.dir / "o.pcx"));
+    // --help tells of it.
+    EXPECT_NE(convert({"--help"}).out.find("--letter C"), std::string::npos);
+}
+
+// HP PRINTER files have no width of their own: a row is the page's, which --width sets.
+TEST(TalvenConvert, HpPrinterRowsAreAsWideAsWidthAsks) {
+    Scratch s;
+    std::string pcl = "\x1b*b200W" + std::string(199, '\0') + "\x81";  // dots at 1592 and 1599
+    pcl += "\x1b*b0W";                                                 // a white row
+    s.write("wide.prn", pcl);
+    const auto r =
+        convert({s.path("wide.prn"), s.path("o.pbm"), "--from", "HP PRINTER", "--width", "2048"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string pbm = s.read("o.pbm");
+    ASSERT_EQ(pbm.rfind("P4\n2048 ", 0), 0u) << pbm.substr(0, 12);
+    const std::size_t data = pbm.size() - 4000u * 256;
+    EXPECT_EQ(static_cast<std::uint8_t>(pbm[data + 199]), 0x81);
+    EXPECT_EQ(static_cast<std::uint8_t>(pbm[data + 198]), 0x00);
+    EXPECT_EQ(static_cast<std::uint8_t>(pbm[data + 256 + 199]), 0x00);
+}
+
 TEST(TalvenConvert, FailuresExitWithOneLine) {
     Scratch s;
     s.write("in.pbm", pbmP4(16, 2));

@@ -311,6 +311,86 @@ TEST(SaveCommand, AFailedOrStoppedSaveNeverReplacesTheOldFile) {
     }
 }
 
+// HP LETTER asks for its character before it writes anything: a key answers, Esc cancels with
+// the disk as it was (an old file kept, a new one not left behind) and no failure blops.
+TEST(SaveCommand, HpLetterAsksForItsCharacterBeforeWriting) {
+    struct Case {
+        const char* what;
+        std::uint16_t key;
+        bool oldFile;
+    };
+    const Case cases[] = {
+        {"A answers", 0x1E41, false},
+        {"A answers over an old file", 0x1E41, true},
+        {"Esc over an old file", keycode::kEsc, true},
+        {"Esc, no old file", keycode::kEsc, false},
+    };
+    const Bytes old = {1, 2, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandRun run;
+        for (int r = 0; r < 20; ++r) run.bench.setPageRow(r, test::streamBytes(128, r * 128));
+        run.label = "HP LETTER";
+        run.name = "A.SFL";
+        run.range = RangeCorners{0, 0, 0, 2, 0, 20};
+        if (c.oldFile) {
+            run.bench.writeFile("A.SFL", old);
+            run.press(0x1579);  // "y": write over it
+        }
+        run.press(c.key);
+        run.bench.test().machine().speaker().takeEvents();
+        saveCommand(run.system(), run.seams);
+
+        EXPECT_TRUE(run.shows("Enter the letter that this image represents:"));
+        EXPECT_EQ(run.tagsAsked, std::vector<std::string>{"SFL"});
+        EXPECT_FALSE(run.system().files.save.active);
+        EXPECT_FALSE(std::filesystem::exists(run.bench.hostPath("TALVEN.$$$")));
+        EXPECT_EQ(test::toneSequence(run.bench.test().machine().speaker().takeEvents()), "");
+        const bool esc = c.key == keycode::kEsc;
+        if (esc && c.oldFile) {
+            EXPECT_EQ(run.bench.readFile("A.SFL"), old);
+        } else if (esc) {
+            EXPECT_FALSE(std::filesystem::exists(run.bench.hostPath("A.SFL")));
+        } else {
+            const Bytes file = run.bench.readFile("A.SFL");
+            ASSERT_EQ(file.size(), 31u + 40u);
+            EXPECT_EQ(std::string(file.begin(), file.begin() + 15), "\x1b*c065E\x1b(s0056W");
+        }
+    }
+}
+
+// A range the letter's four-digit fields cannot count is refused with a panel, before the
+// question and before anything is written.
+TEST(SaveCommand, HpLetterRefusesARangeItCannotCount) {
+    for (const bool oldFile : {false, true}) {
+        SCOPED_TRACE(oldFile ? "over an old file" : "no old file");
+        CommandRun run;
+        run.label = "HP LETTER";
+        run.name = "BIG.SFL";
+        run.range = RangeCorners{0, 0, 0, 100, 0, 100};  // 16 + 10,000 bytes
+        const Bytes old = {9, 9};
+        if (oldFile) {
+            run.bench.writeFile("BIG.SFL", old);
+            run.press(0x1579);
+        }
+        run.press(0x1C0D);  // the key after the panel
+        run.bench.test().machine().speaker().takeEvents();
+        saveCommand(run.system(), run.seams);
+
+        EXPECT_TRUE(run.shows("This range is too large for an HP soft font letter:"));
+        EXPECT_TRUE(run.shows("Press any key to continue"));
+        EXPECT_FALSE(run.shows("Enter the letter"));
+        EXPECT_EQ(test::toneSequence(run.bench.test().machine().speaker().takeEvents()), "blop");
+        EXPECT_EQ(run.system().machine.keyboard().waiting(), 0u);
+        if (oldFile) {
+            EXPECT_EQ(run.bench.readFile("BIG.SFL"), old);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(run.bench.hostPath("BIG.SFL")));
+        }
+        EXPECT_FALSE(std::filesystem::exists(run.bench.hostPath("TALVEN.$$$")));
+    }
+}
+
 TEST(InfoPanel, ShowsFourDigitsOfEachNumber) {
     EXPECT_EQ(infoPanelText(480, 80, false),
               "File information:\nHeight = 0480 lines\nWidth = 0640 pixels");

@@ -1,9 +1,12 @@
-// HP PRINTER against a writer nobody here wrote: netpbm's pbmtolj, plain and with each of its
-// compressions, must read to the PBM's pels.
+// HP PRINTER against writers nobody here wrote: netpbm's pbmtolj, plain and with each of its
+// compressions, ImageMagick's LaserJet output (delta rows throughout) and GraphicsMagick's
+// (each row in the smallest of the plain, run-length, PackBits and delta-row modes) must read
+// to the PBM's pels.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,75 @@ TEST(HpPrinterPeers, NetpbmLaserJetFilesReadToThePbmsPels) {
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(bench.pageRow(kHeight)[0], 0x5A) << "a row past the picture was written";
     }
+}
+
+// A picture 1,203 pels wide (151 bytes, so that delta rows reach offsets that need more than
+// their command byte) in which every kind of row turns up: noise, white and black rows, long
+// runs, a row repeated, and a row changed in a few scattered bytes from the one above.
+constexpr int kWideWidth = 1203;
+constexpr int kWideHeight = 96;
+
+bool wideWhite(int x, int y) {
+    switch (y % 8) {
+        case 0:
+            return true;
+        case 1:
+            return false;
+        case 2:
+            return x < 300 || (x > 700 && x < 1100);
+        case 3:  // row 2 again
+            return wideWhite(x, y - 1);
+        case 4:  // row 3 with a few bytes changed
+            return wideWhite(x, y - 1) != (x / 8 % 37 == 5 && x % 8 < 3);
+        default:
+            return ((x * 7 + y * 13) ^ (x * y)) % 11 < 6;
+    }
+}
+
+// Converts the PBM with `argv` + [in, "pcl:" out] and reads the result into a page 2,048 pels
+// wide; the pels must be the PBM's, white beyond them, and nothing below the picture.
+void readMagickLaserJet(std::vector<std::string> argv, const std::vector<int>& modes) {
+    test::TestSystemOptions options;
+    options.rowBytes = 256;
+    CodecBench bench(options);
+    std::ofstream(bench.hostPath("WIDE.PBM"), std::ios::binary)
+        << test::pbmOf(kWideWidth, kWideHeight, wideWhite);
+    argv.push_back(bench.hostPath("WIDE.PBM").string());
+    argv.push_back("pcl:" + bench.hostPath("MAGICK.PCL").string());
+    const test::ProgramResult made = test::runProgram(argv);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    std::ifstream in(bench.hostPath("MAGICK.PCL"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    for (int mode : modes) {
+        EXPECT_NE(file.find("\x1b*b" + std::to_string(mode) + "M"), std::string::npos)
+            << "no rows in mode " << mode;
+    }
+
+    bench.fillPage(0x5A);
+    ASSERT_TRUE(test::readWhole(bench, formatEntry(FormatId::HpPrinter), "MAGICK.PCL"));
+    int wrong = 0;
+    for (int y = 0; y < kWideHeight; ++y) {
+        for (int x = 0; x < (bench.page().rowBytes() - 1) * 8; ++x) {
+            const bool want = x < kWideWidth ? wideWhite(x, y) : true;
+            if (pageWhite(bench, x, y) != want && ++wrong <= 5) {
+                ADD_FAILURE() << "pel (" << x << ", " << y << ") differs";
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(bench.pageRow(kWideHeight)[0], 0x5A) << "a row past the picture was written";
+}
+
+TEST(HpPrinterPeers, ImageMagickLaserJetFilesReadToThePbmsPels) {
+    const auto convert = test::findImageMagick();
+    if (!convert) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    readMagickLaserJet({*convert}, {3});
+}
+
+TEST(HpPrinterPeers, GraphicsMagickLaserJetFilesReadToThePbmsPels) {
+    const auto gm = test::findTool("gm");
+    if (!gm) GTEST_SKIP() << "GraphicsMagick's gm is not installed";
+    readMagickLaserJet({*gm, "convert"}, {0, 1, 2, 3});
 }
 
 }  // namespace

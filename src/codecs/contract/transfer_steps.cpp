@@ -60,6 +60,7 @@ void readFileBody(System& system, const FormatEntry& entry) {
 bool writeFileBody(System& system, const FormatEntry& entry) {
     if (entry.writeHeader == nullptr || entry.writeBody == nullptr) return false;
     system.codec.aborted = false;
+    system.codec.refusal = {};
     debugPoint(system, kBeforeWriteHeader);
     if (!entry.writeHeader(system)) return false;
     debugPoint(system, kBeforeWriteBody);
