@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace talven {
@@ -82,6 +84,9 @@ struct CodecQuestion {
     int y = 0;
 };
 using CodecAsk = std::function<bool(System&, const CodecQuestion&)>;
+// The page a reader of a file of several pages asks for: the text the user typed at the page
+// prompt, or nothing when the user pressed Esc.
+using CodecPageAsk = std::function<std::optional<std::string>(System&)>;
 
 // The positions of the format list each command remembers (READ and INFO share one).
 struct FormatListMemory {
@@ -100,9 +105,10 @@ struct CodecState {
     RowDecoder rowDecoder;
     TransferObserver observer;
     // What the codecs ask of the user interface. Without a poll a transfer runs to its end;
-    // without an answer a question is answered No.
+    // without an answer a question is answered No, and the page question with page 1.
     TransferPoll poll;
     CodecAsk ask;
+    CodecPageAsk askPage;
     // The poll stopped the last transfer (the user pressed Esc); cleared as a transfer starts.
     bool aborted = false;
     std::array<std::uint8_t, 17> palette = kStartPalette;
