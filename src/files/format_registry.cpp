@@ -4,15 +4,22 @@
 #include <cstddef>
 #include <optional>
 
+#include "codecs/clip_libraries.h"
+#include "codecs/compuserve_rle.h"
 #include "codecs/contract/uncompressed.h"
+#include "codecs/dcx.h"
+#include "codecs/fax_files.h"
 #include "codecs/gem_img.h"
 #include "codecs/gif.h"
+#include "codecs/halo_cut.h"
+#include "codecs/ibm_isf.h"
 #include "codecs/img_family.h"
 #include "codecs/macpaint.h"
 #include "codecs/msp.h"
 #include "codecs/pcx.h"
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
+#include "codecs/wpg.h"
 #include "core/system.h"
 #include "draw/soft_font_typing.h"
 #include "output/hp_printer.h"
@@ -102,7 +109,15 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      "Microsoft Paint",
      {.readHeader = mspReadHeader, .writeHeader = mspWriteHeader, .writeBody = writeUncompressed}},
     {FormatId::Pga, "PGA", kRefused, header(6), "(not offered)", kRefusing},
-    {FormatId::HaloCut, "CUT", kReadsAndWrites, headerAndImage(6), "Dr. Halo CUT", kNotBuilt},
+    {FormatId::HaloCut,
+     "CUT",
+     kReadsAndWrites,
+     headerAndImage(6),
+     "Dr. Halo CUT",
+     {.readHeader = haloCutReadHeader,
+      .writeHeader = haloCutWriteHeader,
+      .readBody = haloCutReadBody,
+      .writeBody = haloCutWriteBody}},
     // The tag is "BAS" for every one of the nine screen layouts.
     {FormatId::ScreenDump, "BAS", kReadsAndWrites, headerAndImage(7),
      "BLOAD/BSAVE screen dumps, nine screen layouts", kNotBuilt},
@@ -119,7 +134,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
       .readBody = wipsReadBody,
       .writeBody = writeUncompressed}},
     {FormatId::UnlistedPic9, "PIC", kRefused, header(19), "(not offered)", kRefusing},
-    {FormatId::Rle, "RLE", kReadsOnly, header(3), "CompuServe RLE", kNotBuilt},
+    {FormatId::Rle,
+     "RLE",
+     kReadsOnly,
+     header(3),
+     "CompuServe RLE",
+     {.readHeader = rleReadHeader, .readBody = rleReadBody}},
     // "MAC" reads entry 11 with its guesses; "MAC Head" writes it with a MacBinary header.
     {FormatId::MacPaint,
      "MAC",
@@ -166,7 +186,13 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      headerAndImage(16),
      "GEM Paint image",
      {.readHeader = gemReadHeader, .writeHeader = gemWriteHeader, .writeBody = gemWriteBody}},
-    {FormatId::IbmIsf, "IMG", kReadsOnly, header(6), "IBM Image Support Facility", kNotBuilt},
+    // Fax-coded pictures are read by the row decoder that the header installs.
+    {FormatId::IbmIsf,
+     "IMG",
+     kReadsOnly,
+     header(6),
+     "IBM Image Support Facility",
+     {.readHeader = isfReadHeader, .readBody = readUncompressed}},
     {FormatId::UnlistedPic21, "PIC", kReadsOnly, header(7), "(not offered)", kNotBuilt},
     {FormatId::Degas, "PI1", kReadsOnly, header(32), "DEGAS, uncompressed", kNotBuilt},
     {FormatId::SqzFont,
@@ -186,8 +212,15 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
       .writeBody = postScriptWriteBody}},
     {FormatId::Art, "ART", kReadsAndWrites, headerAndImage(8), "PFS First Publisher ART",
      kNotBuilt},
-    {FormatId::Fax, "0??", kReadsAndWrites, headerAndImage(0),
-     "EZ FAX / Complete FAX numbered files", kNotBuilt},
+    {FormatId::Fax,
+     "0??",
+     kReadsAndWrites,
+     headerAndImage(0),
+     "EZ FAX / Complete FAX numbered files",
+     {.readHeader = faxReadHeader,
+      .writeHeader = faxWriteHeader,
+      .readBody = faxReadBody,
+      .writeBody = faxWriteBody}},
     {FormatId::Doodle, "DD", kReadsOnly, header(2), "(not offered)", kNotBuilt},
     {FormatId::NewsroomPro, "CA", kReadsOnly, header(32), "Newsroom Pro", kNotBuilt},
     // "HP SOFT FONT": the body handler is the typing, which ends the read.
@@ -213,7 +246,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
     {FormatId::Unlisted32, "   ", kReadsOnly, header(3), "(not offered)", kNotBuilt},
     {FormatId::SoftFontLetter, "SFL", kWritesOnly, headerAndImage(31), "HP soft font letter",
      kNotBuilt},
-    {FormatId::Pda, "PDA", kReadsOnly, header(26), "Palantir scanner PDA", kNotBuilt},
+    {FormatId::Pda,
+     "PDA",
+     kReadsOnly,
+     header(26),
+     "Palantir scanner PDA",
+     {.readHeader = pdaReadHeader, .readBody = pdaReadBody}},
     {FormatId::AmigaIff, "IFF", kReadsAndWrites, headerAndImage(48),
      "Amiga IFF ILBM (only reading is offered)", kNotBuilt},
     {FormatId::MacPaintNoHeader,
@@ -233,11 +271,34 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      kNotBuilt},
     {FormatId::ViewerSys, "SYS", kWritesOnly, headerAndViewer(7248),
      "Self-displaying start-up driver", kNotBuilt},
-    {FormatId::Dcx, "DCX", kReadsOnly, header(256), "multi-page fax (DCX)", kNotBuilt},
-    {FormatId::PrintShop, "DAT", kReadsOnly, header(0), "Print Shop libraries", kNotBuilt},
-    {FormatId::NewsMaster, "SHP", kReadsOnly, header(0), "NewsMaster libraries", kNotBuilt},
-    {FormatId::Wpg, "WPG", kReadsAndWrites, headerAndImage(16), "WordPerfect graphics, bitmap only",
-     kNotBuilt},
+    // The page's PCX header installs the PCX row decoder.
+    {FormatId::Dcx,
+     "DCX",
+     kReadsOnly,
+     header(256),
+     "multi-page fax (DCX)",
+     {.readHeader = dcxReadHeader}},
+    {FormatId::PrintShop,
+     "DAT",
+     kReadsOnly,
+     header(0),
+     "Print Shop libraries",
+     {.readHeader = printShopReadHeader, .readBody = printShopReadBody}},
+    {FormatId::NewsMaster,
+     "SHP",
+     kReadsOnly,
+     header(0),
+     "NewsMaster libraries",
+     {.readHeader = newsMasterReadHeader, .readBody = newsMasterReadBody}},
+    {FormatId::Wpg,
+     "WPG",
+     kReadsAndWrites,
+     headerAndImage(16),
+     "WordPerfect graphics, bitmap only",
+     {.readHeader = wpgReadHeader,
+      .writeHeader = wpgWriteHeader,
+      .readBody = wpgReadBody,
+      .writeBody = wpgWriteBody}},
     {FormatId::PrintPower, "001", kReadsOnly, header(2), "Print Power clip files", kNotBuilt},
     {FormatId::PrinterMagic, "PMG", kReadsOnly, header(24), "Printer Magic", kNotBuilt},
     {FormatId::Cgm, "CGM", kNeither, headerAndImage(256), "(not offered)", kNotBuilt},
@@ -303,6 +364,12 @@ static_assert(registered(FormatId::Tiff).headerSize == kTiffHeaderBytes);
 static_assert(registered(FormatId::GemImage).headerSize == kGemHeaderBytes);
 static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
 static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
+static_assert(registered(FormatId::HaloCut).headerSize == kHaloCutHeaderBytes);
+static_assert(registered(FormatId::Rle).headerSize == kRleHeaderBytes);
+static_assert(registered(FormatId::IbmIsf).headerSize == kIsfHeaderBytes);
+static_assert(registered(FormatId::Pda).headerSize == kPdaHeaderBytes);
+static_assert(registered(FormatId::Dcx).headerSize == kDcxHeaderBytes);
+static_assert(registered(FormatId::Wpg).headerSize == kWpgHeaderBytes);
 
 }  // namespace
 
