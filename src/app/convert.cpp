@@ -246,6 +246,10 @@ private:
             return false;
         }
         s.codec.fileWidth = 0;
+        // The page of a file of several pages comes from --page instead of the prompt.
+        s.codec.askPage = [page = options_.page](System&) -> std::optional<std::string> {
+            return std::to_string(page);
+        };
         if (!readFileHeader(s, entry)) {
             closeFile(s);
             error = options_.input.string() + ": " + kHeaderErrorText + " (" +
@@ -268,7 +272,16 @@ private:
         watch("reading");
         readFileBody(s, entry);
         closeFile(s);
-        checkComplete();
+        if (!rowsEndWithTheData(choice.formatIndex)) {
+            checkComplete();
+            return true;
+        }
+        // The picture is as tall as its data went.
+        pictureRows_ = s.codec.window.rowsDone;
+        if (pictureRows_ == 0) {
+            error = options_.input.string() + ": the file holds no rows of a picture";
+            return false;
+        }
         return true;
     }
 

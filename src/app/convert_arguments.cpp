@@ -99,6 +99,7 @@ std::string convertUsage() {
                   "): " + std::string(c.description) + "\n";
     }
     return "usage: talven-convert IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192]\n"
+           "                             [--page N]\n"
            "       talven-convert IN OUT --print MODEL [--density 1..6] [--strikes 1|2]\n"
            "                             [--positive] [--from LABEL] [--width 1024..8192]\n"
            "\n"
@@ -108,6 +109,8 @@ std::string convertUsage() {
            "format-list label (either case, - or _ for a blank) or by PBM or PNG.\n"
            "--width sets the page width in pels (1024, 2048, 4096 or 8192; default: the\n"
            "narrowest that holds the picture); wider pictures are cut to it.\n"
+           "--page reads page N (1 to 999, default 1) of a file of several pages (DCX),\n"
+           "where the workbench asks \"Enter Page:\".\n"
            "\n"
            "--print writes, instead of a picture, the printer stream that PRINT GO sends for\n"
            "the whole picture as the range: the job as the workbench's print file holds it,\n"
@@ -162,6 +165,14 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.widthPels = width;
+        } else if (a == "--page") {
+            if (!value(v)) return r;
+            const std::optional<int> page = numberIn(v, 1, 999);
+            if (!page) {
+                r.error = "--page wants a page number 1 to 999, not '" + v + "'";
+                return r;
+            }
+            r.options.page = *page;
         } else if (a == "--print") {
             if (!value(v)) return r;
             const std::optional<std::uint16_t> model = printerModelNamed(v);

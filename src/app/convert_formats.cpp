@@ -4,8 +4,13 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <string_view>
 
+#include "codecs/compuserve_rle.h"
+#include "codecs/dcx.h"
+#include "codecs/ibm_isf.h"
+#include "codecs/wpg.h"
 #include "files/file_commands.h"
 
 namespace talven::app {
@@ -45,16 +50,33 @@ PictureFormat registryFormat(std::size_t choice) {
     return PictureFormat{PictureKind::Registry, choice, std::string(formatList()[choice].label)};
 }
 
+// The first choice of the READ list that reads `entry`.
+std::optional<PictureFormat> readChoiceOf(FormatId entry) {
+    const auto list = formatList();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].formatIndex == entry && offeredIn(list[i], FileCommand::Read)) {
+            return registryFormat(i);
+        }
+    }
+    return std::nullopt;
+}
+
 // What the first bytes of a file say, for an input whose extension is no format's.
 std::optional<PictureFormat> sniffFormat(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    char head[4] = {};
+    char head[16] = {};
     in.read(head, sizeof head);
     if (in.gcount() < 2) return std::nullopt;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head),
+                                              static_cast<std::size_t>(in.gcount()));
     if (head[0] == 'P' && (head[1] == '1' || head[1] == '4')) {
         return PictureFormat{PictureKind::Pbm, 0, "PBM"};
     }
-    if (in.gcount() == 4 && std::memcmp(head, "\x89PNG", 4) == 0) {
+    if (looksLikeWpg(bytes)) return readChoiceOf(FormatId::Wpg);
+    if (looksLikeDcx(bytes)) return readChoiceOf(FormatId::Dcx);
+    if (looksLikeCompuServeRle(bytes)) return readChoiceOf(FormatId::Rle);
+    if (looksLikeIbmIsf(bytes)) return readChoiceOf(FormatId::IbmIsf);
+    if (in.gcount() >= 4 && std::memcmp(head, "\x89PNG", 4) == 0) {
         return PictureFormat{PictureKind::Png, 0, "PNG"};
     }
     // The PCX manufacturer byte.
@@ -69,7 +91,20 @@ std::optional<PictureFormat> sniffFormat(const fs::path& file) {
     return std::nullopt;
 }
 
+// Whether the converter takes the choice that way: when the command offers it, and for writing
+// also a reading choice whose registry entry writes (the numbered FAX files, which no SAVE
+// choice names).
+bool usableIn(const FormatChoice& choice, FileCommand command) {
+    if (offeredIn(choice, command)) return true;
+    return command == FileCommand::Save && offeredIn(choice, FileCommand::Read) &&
+           formatEntry(choice.formatIndex).writer == WriterKind::Codec;
+}
+
 }  // namespace
+
+bool rowsEndWithTheData(FormatId entry) {
+    return entry == FormatId::Fax || entry == FormatId::NewsMaster || entry == FormatId::PrintShop;
+}
 
 bool hasHandlers(const FormatChoice& choice, Direction direction) {
     const FormatEntry& e = formatEntry(choice.formatIndex);
@@ -88,7 +123,7 @@ std::optional<PictureFormat> resolveFormat(const std::optional<std::string>& giv
         key = labelKey(*given);
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (labelKey(list[i].label) == key) {
-                if (!offeredIn(list[i], command) || !hasHandlers(list[i], direction)) {
+                if (!usableIn(list[i], command) || !hasHandlers(list[i], direction)) {
                     error = "the format " + std::string(list[i].label) + " (" +
                             std::string(list[i].description) + ") cannot be " +
                             (reading ? "read" : "written") + " here";
@@ -110,7 +145,7 @@ std::optional<PictureFormat> resolveFormat(const std::optional<std::string>& giv
     // An extension: the first offered choice with this tag that has its codec.
     bool known = false;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!offeredIn(list[i], command)) continue;
+        if (!usableIn(list[i], command)) continue;
         if (!tagMatches(formatEntry(list[i].formatIndex).tag, key)) continue;
         known = true;
         if (hasHandlers(list[i], direction)) return registryFormat(i);
