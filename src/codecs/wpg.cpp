@@ -16,6 +16,7 @@ namespace talven {
 namespace {
 
 constexpr std::size_t kFirstRecord = 4;
+constexpr std::uint8_t kColourMapRecord = 0x0E;
 constexpr std::uint8_t kBitmapRecord = 0x0B;
 constexpr std::uint8_t kEndRecord = 0x10;
 constexpr std::uint8_t kLongLength = 0xFF;
@@ -28,12 +29,12 @@ constexpr std::size_t kLongestRun = 124;
 constexpr std::size_t kLongestLiteral = 127;
 
 // The records the writer puts before the bitmap: the start record (version 1, flags 0, 6480 ×
-// 12000 units of 1/1200 inch) and a colour map from index 0 of two entries, white and black.
+// 12000 units of 1/1200 inch) and a colour map from index 0 of two entries, black and white.
 constexpr std::array<std::uint8_t, kWpgHeaderBytes> kFileHeader = {
     0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x16, 1, 0, 0, 0, 0, 0};
 constexpr std::array<std::uint8_t, 8> kStartRecord = {0x0F, 6, 1, 0, 0x50, 0x19, 0xE0, 0x2E};
-constexpr std::array<std::uint8_t, 12> kColourMap = {0x0E, 10,   0,    0, 2, 0,
-                                                     0xFF, 0xFF, 0xFF, 0, 0, 0};
+constexpr std::array<std::uint8_t, 12> kColourMap = {0x0E, 10, 0, 0,    2,    0,
+                                                     0,    0,  0, 0xFF, 0xFF, 0xFF};
 constexpr std::uint16_t kWrittenDpi = 300;
 // Where the bitmap record's 32-bit length stands: after its type and the FFh.
 constexpr std::uint32_t kBitmapLengthAt =
@@ -45,7 +46,33 @@ struct Bitmap {
     std::uint16_t depth = 0;
     std::uint32_t dataStart = 0;  // the first coded byte
     std::uint32_t dataEnd = 0;    // the record's end, cut to the file's
+    std::uint8_t flip = 0;        // FFh when the colour map makes colour 1 the darker one
 };
+
+// The brightness of colour map entries 0 and 1, where a colour map gave them.
+struct Colours {
+    std::optional<unsigned> first;
+    std::optional<unsigned> second;
+};
+
+// Takes entries 0 and 1 from a colour map record of `length` bytes at the file's position: a
+// start index and a count of entries (16-bit words), then red, green and blue bytes each.
+void readColourMap(System& system, std::uint32_t length, Colours& colours) {
+    std::array<std::uint8_t, 4 + 2 * 3> map{};
+    const std::size_t n = std::min<std::size_t>(length, map.size());
+    std::uint16_t count = 0;
+    readBlock(system, std::span(map).first(n), count);
+    const HeaderView fields(std::span<const std::uint8_t>(map).first(count));
+    const unsigned start = fields.le16(0);
+    const unsigned entries = fields.le16(2);
+    for (unsigned index = start; index < 2 && index < start + entries; ++index) {
+        const std::size_t at = 4 + 3 * std::size_t{index - start};
+        if (at + 3 > count) break;
+        const unsigned brightness =
+            0u + fields.byte(at) + fields.byte(at + 1) + fields.byte(at + 2);
+        (index == 0 ? colours.first : colours.second) = brightness;
+    }
+}
 
 // Reads exactly `out.size()` bytes at the file's position.
 bool readExactly(System& system, std::span<std::uint8_t> out) {
@@ -64,6 +91,7 @@ std::optional<Bitmap> findBitmap(System& system) {
     const std::optional<std::uint32_t> size = seek(system, 0, platform::SeekOrigin::End);
     if (!size) return std::nullopt;
     std::uint64_t at = header.le32(kFirstRecord);
+    Colours colours;
     while (at + 2 <= *size) {
         if (!seek(system, static_cast<std::int32_t>(at))) return std::nullopt;
         std::array<std::uint8_t, 2> head{};
@@ -93,8 +121,13 @@ std::optional<Bitmap> findBitmap(System& system) {
             bitmap.depth = fields.le16(4);
             bitmap.dataStart = static_cast<std::uint32_t>(body + kBitmapHeadBytes);
             bitmap.dataEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, *size));
+            // Without a colour map a set bit is white; a map may make it the darker colour.
+            if (colours.first && colours.second && *colours.second < *colours.first) {
+                bitmap.flip = 0xFF;
+            }
             return bitmap;
         }
+        if (head[0] == kColourMapRecord) readColourMap(system, length, colours);
         // A record that ends past the file, or the end record, leaves no bitmap to find.
         if (head[0] == kEndRecord || end > *size) return std::nullopt;
         at = end;
@@ -201,6 +234,7 @@ std::optional<std::uint16_t> wpgReadBody(System& system) {
     RowSink sink(system, rowBytesOf(*bitmap));
     if (!sink.usable()) return std::nullopt;
     BitmapRows rows(sink, rowBytesOf(*bitmap), bitmap->height);
+    const std::uint8_t flip = bitmap->flip;
     FileInput in(system);
     std::uint32_t left =
         bitmap->dataEnd > bitmap->dataStart ? bitmap->dataEnd - bitmap->dataStart : 0;
@@ -217,9 +251,9 @@ std::optional<std::uint16_t> wpgReadBody(System& system) {
             const std::optional<std::uint8_t> value = next();
             if (!value) break;
             if (n == 0) {
-                rows.repeat(0x00, *value);  // n bytes FFh, inverted
+                rows.repeat(static_cast<std::uint8_t>(0xFF ^ flip), *value);  // n bytes FFh
             } else {
-                rows.repeat(static_cast<std::uint8_t>(~*value), n);
+                rows.repeat(static_cast<std::uint8_t>(*value ^ flip), n);
             }
         } else if (n == 0) {
             const std::optional<std::uint8_t> count = next();
@@ -228,7 +262,7 @@ std::optional<std::uint16_t> wpgReadBody(System& system) {
             for (std::size_t i = 0; i < n && !rows.done(); ++i) {
                 const std::optional<std::uint8_t> value = next();
                 if (!value) break;
-                rows.put(static_cast<std::uint8_t>(~*value));
+                rows.put(static_cast<std::uint8_t>(*value ^ flip));
             }
         }
     }
@@ -250,7 +284,7 @@ std::optional<std::size_t> encodeWpgRow(std::span<const std::uint8_t> row,
             const std::size_t n = std::min(literal, kLongestLiteral);
             out[at++] = static_cast<std::uint8_t>(n);
             for (std::size_t k = end - literal; k < end - literal + n; ++k) {
-                out[at++] = static_cast<std::uint8_t>(~row[k]);
+                out[at++] = row[k];
             }
             literal -= n;
         }
@@ -261,7 +295,7 @@ std::optional<std::size_t> encodeWpgRow(std::span<const std::uint8_t> row,
         if (run >= kShortestRun) {
             flushLiteral(i);
             out[at++] = static_cast<std::uint8_t>(kRunFlag | run);
-            out[at++] = static_cast<std::uint8_t>(~row[i]);
+            out[at++] = row[i];
             i += run;
             continue;
         }

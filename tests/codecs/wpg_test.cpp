@@ -54,38 +54,59 @@ Bytes bitmap(std::uint16_t width, std::uint16_t height, const Bytes& code) {
 
 // Every code of the row coding, and runs across the ends of rows: 20 pels (3 bytes) a row.
 const Bytes kCodes = {
-    0x85, 0x55,              // 5 × 55h: rows 0 and 1 begin with AAh, across the row's end
+    0x85, 0x55,              // 5 × 55h: rows 0 and 1 begin with it, across the row's end
     0x01, 0x12,              // one byte as it is
     0x80, 0x02, 0x01, 0x0F,  // 2 × FFh, then 0Fh: row 2
     0x00, 0x02,              // row 2 twice more: rows 3 and 4
     0xFF, 0x3D,              // 127 × 3Dh: rows 5 to 46 and one byte of row 47
 };
 
-TEST(WpgReader, EveryCodeOfTheRowsInverted) {
-    Bytes file = wpgHeader();
-    file = test::concat(file, record(0x0F, {1, 0, 0x50, 0x19, 0xE0, 0x2E}));
-    file = test::concat(file, record(0x0E, Bytes(300, 0x77)));      // a 16-bit length
-    file = test::concat(file, record(0x11, Bytes(5, 0x0B), true));  // a 32-bit length
-    file = test::concat(file, record(0x0B, bitmap(20, 48, kCodes), true));
-    file = test::concat(file, record(0x10, {}));
-    CodecBench bench;
-    bench.fillPage(0xC3);
-    bench.writeFile("A.WPG", file);
-    ASSERT_TRUE(test::readWhole(bench, wpg(), "A.WPG"));
-    EXPECT_EQ(bench.system().codec.fileRowBytes, 3);
-    EXPECT_EQ(bench.system().codec.fileRows, 48);
-    EXPECT_EQ(bench.system().codec.fileWidth, 20);
-    EXPECT_EQ(rowStart(bench, 0, 4), (Bytes{0xAA, 0xAA, 0xAA, 0xC3}));
-    EXPECT_EQ(rowStart(bench, 1, 4), (Bytes{0xAA, 0xAA, 0xED, 0xC3}));
-    for (int r = 2; r <= 4; ++r) EXPECT_EQ(rowStart(bench, r, 4), (Bytes{0x00, 0x00, 0xF0, 0xC3}));
-    for (int r = 5; r <= 46; ++r) EXPECT_EQ(rowStart(bench, r, 3), (Bytes{0xC2, 0xC2, 0xC2}));
-    // The data ends after one byte of the last row: the rest of it is white.
-    EXPECT_EQ(rowStart(bench, 47, 4), (Bytes{0xC2, 0xFF, 0xFF, 0xC3}));
-    EXPECT_EQ(bench.pageRow(48)[0], 0xC3);
+TEST(WpgReader, EveryCodeOfTheRowsInTheSenseOfTheColourMap) {
+    struct Case {
+        const char* what;
+        Bytes colourMap;    // the record, or none
+        std::uint8_t flip;  // what the map does to the file's bytes
+    };
+    const Case cases[] = {
+        {"no colour map: a set bit is white", {}, 0x00},
+        {"colour 0 black, 1 white", {0x0E, 10, 0, 0, 2, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF}, 0x00},
+        {"colour 0 white, 1 black", {0x0E, 10, 0, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0}, 0xFF},
+        {"colour 1 alone", {0x0E, 7, 1, 0, 1, 0, 0, 0, 0}, 0x00},
+        {"a map of no entries 0 and 1", {0x0E, 7, 7, 0, 1, 0, 0xFF, 0xFF, 0xFF}, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = wpgHeader();
+        file = test::concat(file, record(0x0F, {1, 0, 0x50, 0x19, 0xE0, 0x2E}));
+        file = test::concat(file, record(0x11, Bytes(300, 0x77)));  // a 16-bit length
+        file = test::concat(file, c.colourMap);
+        file = test::concat(file, record(0x12, Bytes(5, 0x0B), true));  // a 32-bit length
+        file = test::concat(file, record(0x0B, bitmap(20, 48, kCodes), true));
+        file = test::concat(file, record(0x10, {}));
+        CodecBench bench;
+        bench.fillPage(0xC3);
+        bench.writeFile("A.WPG", file);
+        ASSERT_TRUE(test::readWhole(bench, wpg(), "A.WPG"));
+        EXPECT_EQ(bench.system().codec.fileRowBytes, 3);
+        EXPECT_EQ(bench.system().codec.fileRows, 48);
+        EXPECT_EQ(bench.system().codec.fileWidth, 20);
+        auto bytes = [&](std::initializer_list<std::uint8_t> inFile) {
+            Bytes b;
+            for (std::uint8_t v : inFile) b.push_back(static_cast<std::uint8_t>(v ^ c.flip));
+            return b;
+        };
+        EXPECT_EQ(rowStart(bench, 0, 3), bytes({0x55, 0x55, 0x55}));
+        EXPECT_EQ(rowStart(bench, 1, 3), bytes({0x55, 0x55, 0x12}));
+        for (int r = 2; r <= 4; ++r) EXPECT_EQ(rowStart(bench, r, 3), bytes({0xFF, 0xFF, 0x0F}));
+        for (int r = 5; r <= 46; ++r) EXPECT_EQ(rowStart(bench, r, 3), bytes({0x3D, 0x3D, 0x3D}));
+        // The data ends after one byte of the last row: the rest of it is white.
+        EXPECT_EQ(rowStart(bench, 47, 4), test::concat(bytes({0x3D}), {0xFF, 0xFF, 0xC3}));
+        EXPECT_EQ(bench.pageRow(48)[0], 0xC3);
+    }
 }
 
 TEST(WpgReader, LengthsThatLie) {
-    const Bytes code = {0x83, 0x00, 0x83, 0x0F, 0x83, 0xF0};  // rows FFh, F0h, 0Fh inverted
+    const Bytes code = {0x83, 0x00, 0x83, 0x0F, 0x83, 0xF0};  // rows 00h, 0Fh, F0h
     struct Case {
         const char* what;
         Bytes file;
@@ -122,7 +143,7 @@ TEST(WpgReader, LengthsThatLie) {
         bench.fillPage(0xC3);
         bench.writeFile("L.WPG", c.file);
         ASSERT_EQ(test::readWhole(bench, wpg(), "L.WPG"), c.accepted);
-        const Bytes rows[] = {{0xFF, 0xFF, 0xFF}, {0xF0, 0xF0, 0xF0}, {0x0F, 0x0F, 0x0F}};
+        const Bytes rows[] = {{0x00, 0x00, 0x00}, {0x0F, 0x0F, 0x0F}, {0xF0, 0xF0, 0xF0}};
         for (int r = 0; r < 3; ++r) {
             EXPECT_EQ(rowStart(bench, r, 3), r < c.rowsRead ? rows[r] : Bytes(3, 0xC3)) << r;
         }
@@ -135,10 +156,10 @@ TEST(WpgWriter, TheRecordsAroundTheBitmap) {
     ASSERT_TRUE(test::saveRange(bench, wpg(), "H.WPG", test::rangeOf(0, 0, 3, 2)));
     const Bytes f = bench.readFile("H.WPG");
     Bytes want = {0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x16, 1, 0, 0, 0, 0, 0, 0x0F, 6, 1, 0, 0x50,
-                  0x19, 0xE0, 0x2E, 0x0E, 10, 0, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x0B, 0xFF,
+                  0x19, 0xE0, 0x2E, 0x0E, 10, 0, 0, 2, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x0B, 0xFF,
                   0x00, 0x80, 18, 0, 24, 0, 2, 0, 1, 0, 0x2C, 1, 0x2C, 1,
-                  // each row of three black bytes: three white bytes as they are
-                  3, 0xFF, 0xFF, 0xFF, 3, 0xFF, 0xFF, 0xFF, 0x10, 0};
+                  // each row of three black bytes, as they are
+                  3, 0, 0, 0, 3, 0, 0, 0, 0x10, 0};
     EXPECT_EQ(f, want);
 }
 
@@ -151,10 +172,10 @@ TEST(WpgWriter, RunsOfFourTo124AndLiteralsOfUpTo127) {
     Bytes out(wpgRowBound(row.size()));
     const std::optional<std::size_t> n = encodeWpgRow(row, out);
     ASSERT_TRUE(n.has_value());
-    Bytes want = {3, 0xEE, 0xEE, 0xEE, 0x80 + 124, 0xDD, 0x86, 0xDD, 127};
-    for (std::size_t i = 0; i < 127; ++i) want.push_back(static_cast<std::uint8_t>(~(i * 2 + 1)));
+    Bytes want = {3, 0x11, 0x11, 0x11, 0x80 + 124, 0x22, 0x86, 0x22, 127};
+    for (std::size_t i = 0; i < 127; ++i) want.push_back(static_cast<std::uint8_t>(i * 2 + 1));
     want.push_back(73);
-    for (std::size_t i = 127; i < 200; ++i) want.push_back(static_cast<std::uint8_t>(~(i * 2 + 1)));
+    for (std::size_t i = 127; i < 200; ++i) want.push_back(static_cast<std::uint8_t>(i * 2 + 1));
     EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*n)), want);
 }
 
