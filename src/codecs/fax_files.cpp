@@ -138,6 +138,11 @@ bool faxWriteBody(System& system) {
     options.sense = coding::G3Sense::WhiteIsOne;
     options.eol = coding::G3Eol::AfterEachRow;
     coding::G3Encoder encoder(options);
+    // An EOL in front of the first row too, as T.4 has it: readers that wait for one to find
+    // the first row take it then.
+    if (!writeBlock(system, std::span<const std::uint8_t>(kReturnToControl).first(2))) {
+        return false;
+    }
     // The fetched rows are filled up with zero bytes right of the range; that is paper.
     const std::size_t range = system.codec.window.copyWidth;
     if (!writeCodedRows(system, coding::G3Encoder::rowBound(kFaxLinePels),

@@ -7,8 +7,9 @@
 // (the return to control) end the page. A row that ends early is white to its end.
 //
 // EZ FAX and Complete FAX numbered files (.001, .002, ...): no header, rows of 1,728 pels at
-// most 4,000 rows. Written in the same layout: each row of 1,728 pels (the pels right of the
-// range white), ended by an EOL, the last followed by the five EOLs more of a return to control.
+// most 4,000 rows. Written in the same layout after a first EOL: each row of 1,728 pels (right of
+// the range white), ended by an EOL, the last followed by the five EOLs more of a return to
+// control.
 //
 // Palantir scanner PDA files: a 26-byte ASCII header, byte 0 "0" (rows uncompressed, as they
 // are) or "1" (fax code as above); five digits at 11 the width in pels, five at 16 the rows, a
