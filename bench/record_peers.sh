@@ -94,10 +94,10 @@ rm -f check-*.pbm
 row() {
     local format=$1 ours=$2 fastest="" verdict="-" t_ours cells=()
     shift 2
-    t_ours=$(median_time "$ours") || t_ours="failed"
+    t_ours=$(median_time "$ours" 4) || t_ours="failed"
     for peer in "$@"; do
         local t="-"
-        if [ -n "$peer" ]; then t=$(median_time "$peer") || t="failed"; fi
+        if [ -n "$peer" ]; then t=$(median_time "$peer" 4) || t="failed"; fi
         cells+=("$t")
         case "$t" in - | failed) ;; *)
             if [ -z "$fastest" ] || awk -v a="$t" -v b="$fastest" 'BEGIN { exit !(a < b) }'; then
