@@ -93,8 +93,8 @@ TEST(TalvenConvertRecordFormats, WrittenFormatsRoundTripByTheirExtensions) {
         int widthOut;   // the width the read gives back
         bool padWhite;  // what lies right of the picture
     };
-    for (const Case& c : {Case{"x.cut", 304, false}, Case{"x.wpg", 304, false},
-                          Case{"x.001", 1728, true}}) {
+    for (const Case& c :
+         {Case{"x.cut", 304, false}, Case{"x.wpg", 304, false}, Case{"x.001", 1728, true}}) {
         SCOPED_TRACE(c.file);
         Scratch s;
         s.write("in.pbm", pbm(301, 45));
