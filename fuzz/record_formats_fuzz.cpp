@@ -2,7 +2,8 @@
 // FAX, PDA, WPG, IBM ISF), one target each from this source: TALVEN_FUZZ_ENTRY names the
 // registry entry. Any file, read into the whole page or a range of any shape, must end without
 // an access outside a buffer or the page, and the window it read must save again (HALO CUT,
-// FAX and WPG write).
+// FAX and WPG write). Seeds: fuzz/corpus/<reader>, each file behind the eight control bytes of
+// codec_fuzz_run.h (e.g. build/fuzz/fuzz/fuzz_wpg_reader fuzz/corpus/wpg).
 
 #include "codec_fuzz_run.h"
 #include "files/format_registry.h"
