@@ -355,6 +355,10 @@ private:
         // --width asks for.
         if (options_.widthPels)
             s.settings.setRowBytes(static_cast<std::uint16_t>(*options_.widthPels / 8));
+        // The page of a file of several pages comes from --page instead of the prompt.
+        s.codec.askPage = [page = options_.page](System&) -> std::optional<std::string> {
+            return std::to_string(page);
+        };
         if (!readFileHeader(s, entry)) {
             closeFile(s);
             error = inputName() + ": " +
@@ -391,7 +395,16 @@ private:
         watch("reading");
         readFileBody(s, entry);
         closeFile(s);
-        checkComplete();
+        if (rowsEndWithTheData(choice.formatIndex)) {
+            // The picture is as tall as its data went.
+            pictureRows_ = s.codec.window.rowsDone;
+            if (pictureRows_ == 0) {
+                error = inputName() + ": the file holds no rows of a picture";
+                return false;
+            }
+        } else {
+            checkComplete();
+        }
         takeColours();
         return true;
     }

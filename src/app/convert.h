@@ -36,6 +36,8 @@ struct ConvertOptions {
     std::optional<std::string> from;  // a format-list label, "PBM", "PNG" or an extension
     std::optional<std::string> to;
     std::optional<int> widthPels;  // the page width: 1024, 2048, 4096 or 8192
+    // The page of a file of several pages (DCX) that is read, where the workbench asks for it.
+    int page = 1;
     // The EMS driver of a tnems the converter runs under (tnemsDriverAddress()); nothing for
     // the built-in driver.
     std::optional<std::string> tnemsAddress;

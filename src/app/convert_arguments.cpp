@@ -120,7 +120,7 @@ std::string convertUsage() {
                   "): " + std::string(c.description) + "\n";
     }
     return "usage: talven-convert IN OUT [--from LABEL] [--to LABEL] [--width 1024..8192]\n"
-           "                     [--strict] [--letter C]\n"
+           "                     [--strict] [--letter C] [--page N]\n"
            "       talven-convert --to LABEL --out-dir DIR [-j N] [options] FILE...\n"
            "       talven-convert IN OUT --print MODEL [--density 1..6] [--strikes 1|2]\n"
            "                             [--positive] [--from LABEL] [--width 1024..8192]\n"
@@ -147,11 +147,14 @@ std::string convertUsage() {
            "but less than the input held (its data ended early, or the page or the output\n"
            "format cut it; the warnings say what). With --out-dir: 1 when any file failed, else 3\n"
            "when any was written incomplete.\n"
+           "\n"
            "--letter gives the character an \"HP LETTER\" stands for, which SAVE asks for:\n"
            "one character (in code page 437; 7 is the digit seven), or its code 0 to 255\n"
            "written with two or more digits (65 or 065 for A, 07 for code 7). Writing\n"
            "HP LETTER needs it; the picture must keep 16 + rows x bytes per row at 9999 bytes\n"
            "or fewer.\n"
+           "--page reads page N (1 to 999, default 1) of a file of several pages (DCX),\n"
+           "where the workbench asks \"Enter Page:\".\n"
            "\n"
            "--print writes, instead of a picture, the printer stream that PRINT GO sends for\n"
            "the whole picture as the range: the job as the workbench's print file holds it,\n"
@@ -236,6 +239,14 @@ ConvertArguments parseConvertArguments(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.widthPels = width;
+        } else if (a == "--page") {
+            if (!value(v)) return r;
+            const std::optional<int> page = numberIn(v, 1, 999);
+            if (!page) {
+                r.error = "--page wants a page number 1 to 999, not '" + v + "'";
+                return r;
+            }
+            r.options.page = *page;
         } else if (a == "--print") {
             if (!value(v)) return r;
             const std::optional<std::uint16_t> model = printerModelNamed(v);

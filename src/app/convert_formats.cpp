@@ -54,10 +54,15 @@ PictureFormat registryFormat(std::size_t choice) {
     return PictureFormat{PictureKind::Registry, choice, std::string(formatList()[choice].label)};
 }
 
+// Whether the converter takes the choice that way: when the command offers it, and for writing
+// also a reading choice whose registry entry writes (the numbered FAX files, which no SAVE
+// choice names).
 bool usable(const FormatChoice& choice, Direction direction) {
-    const FileCommand command =
-        direction == Direction::Read ? FileCommand::Read : FileCommand::Save;
-    return offeredIn(choice, command) && hasHandlers(choice, direction);
+    if (!hasHandlers(choice, direction)) return false;
+    if (direction == Direction::Read) return offeredIn(choice, FileCommand::Read);
+    return offeredIn(choice, FileCommand::Save) ||
+           (offeredIn(choice, FileCommand::Read) &&
+            formatEntry(choice.formatIndex).writer == WriterKind::Codec);
 }
 
 // The first choice of the format list that takes entry `id` in that direction; of the screen
@@ -170,10 +175,15 @@ std::optional<PictureFormat> readFormatOf(const fs::path& file, std::string& err
     for (const std::size_t choice : byExtension) {
         if (!sniffs(formatList()[choice].formatIndex)) untested.push_back(choice);
     }
-    if (untested.size() == 1) return registryFormat(untested.front());
+    // Formats none of which can be checked: the extension decides, as the format list's order
+    // has it.
+    if (!untested.empty() && untested.size() == byExtension.size()) {
+        return registryFormat(untested.front());
+    }
     for (const Sniffed& s : sniffed) {
         if (auto format = fromSniffed(s)) return format;
     }
+    if (!untested.empty()) return registryFormat(untested.front());
     if (byExtension.size() == 1) return registryFormat(byExtension.front());
     const std::string name = "'" + file.string() + "'";
     if (byExtension.size() > 1) {
@@ -217,6 +227,11 @@ std::optional<PictureFormat> writeFormatOf(const fs::path& file, std::string& er
 }
 
 }  // namespace
+
+bool rowsEndWithTheData(FormatId entry) {
+    return entry == FormatId::Fax || entry == FormatId::NewsMaster ||
+           entry == FormatId::PrintShop || entry == FormatId::HpPrinter;
+}
 
 bool hasHandlers(const FormatChoice& choice, Direction direction) {
     const FormatEntry& e = formatEntry(choice.formatIndex);

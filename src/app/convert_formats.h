@@ -29,6 +29,10 @@ struct PictureFormat {
 // True when the choice's format has the handlers the converter needs in that direction.
 bool hasHandlers(const FormatChoice& choice, Direction direction);
 
+// Whether the format's rows end where its data does: its geometry gives only the most rows it
+// may have (LaserJet output, the numbered fax files, the clip libraries).
+bool rowsEndWithTheData(FormatId entry);
+
 // The format of `file`: the one `given` names, or else the one its extension names (and for an
 // input whose extension names none, the one its first bytes show). Nothing, with the one-line
 // reason in `error`, when there is none the converter can use that way.

@@ -5,10 +5,14 @@
 #include <cstring>
 
 #include "codecs/amiga_iff.h"
+#include "codecs/compuserve_rle.h"
+#include "codecs/dcx.h"
 #include "codecs/degas.h"
 #include "codecs/halo_pic.h"
+#include "codecs/ibm_isf.h"
 #include "codecs/screen_dump.h"
 #include "codecs/simple_raster.h"
+#include "codecs/wpg.h"
 #include "draw/lotus_pic.h"
 
 namespace talven::app {
@@ -73,10 +77,13 @@ Evidence efs(Head h, std::uintmax_t) {
                     le16(h, 40) == rows);
 }
 
-// WIPS: the word FFFFh, then rows and bytes per row.
+// WIPS: the word FFFFh, then rows, bytes per row and a width in pels that fits them (fax
+// files, too, may start with FFh bytes).
 Evidence wips(Head h, std::uintmax_t size) {
-    return strongIf(h.size() >= 16 && le16(h, 0) == 0xFFFF && le16(h, 6) > 0 && le16(h, 8) > 0 &&
-                    size >= 512);
+    const std::uint16_t rowBytes = le16(h, 8);
+    const std::uint32_t width = le16(h, 14);
+    return strongIf(h.size() >= 16 && le16(h, 0) == 0xFFFF && le16(h, 6) > 0 && rowBytes > 0 &&
+                    width > 8u * rowBytes - 8 && width <= 8u * rowBytes && size >= 512);
 }
 
 // MacPaint behind a MacBinary header (the file type PNTG), or bare: three zero bytes and a
@@ -144,11 +151,31 @@ Evidence haloPic(Head h, std::uintmax_t) {
     return strongIf(looksLikeHaloPic(h));
 }
 
+// WordPerfect's FFh "WPC".
+Evidence wpg(Head h, std::uintmax_t) {
+    return strongIf(looksLikeWpg(h));
+}
+
+// DCX's magic number 987654321.
+Evidence dcx(Head h, std::uintmax_t) {
+    return strongIf(looksLikeDcx(h));
+}
+
+// CompuServe RLE's ESC "G" "H" or ESC "G" "M".
+Evidence compuServeRle(Head h, std::uintmax_t) {
+    return strongIf(looksLikeCompuServeRle(h));
+}
+
+// IBM ISF's 0470h and a record it knows.
+Evidence ibmIsf(Head h, std::uintmax_t) {
+    return strongIf(looksLikeIbmIsf(h));
+}
+
 struct Test {
     FormatId id;
     Evidence (*evidence)(Head, std::uintmax_t);
 };
-constexpr std::array<Test, 17> kTests = {{
+constexpr std::array<Test, 21> kTests = {{
     {FormatId::Tiff, tiff},
     {FormatId::Gif, gif},
     {FormatId::Msp, msp},
@@ -166,6 +193,10 @@ constexpr std::array<Test, 17> kTests = {{
     {FormatId::AmigaIff, ilbm},
     {FormatId::LotusPic, lotusPic},
     {FormatId::HaloPic, haloPic},
+    {FormatId::Wpg, wpg},
+    {FormatId::Dcx, dcx},
+    {FormatId::Rle, compuServeRle},
+    {FormatId::IbmIsf, ibmIsf},
 }};
 
 }  // namespace

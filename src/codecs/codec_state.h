@@ -88,6 +88,9 @@ using CodecAsk = std::function<bool(System&, const CodecQuestion&)>;
 // A question a writer puts to the user whose answer is a character: the character code of the
 // key pressed (0 to 255), or nothing for Esc.
 using CodecAskCharacter = std::function<std::optional<std::uint8_t>(System&, const CodecQuestion&)>;
+// The page a reader of a file of several pages asks for: the text the user typed at the page
+// prompt, or nothing when the user pressed Esc.
+using CodecPageAsk = std::function<std::optional<std::string>(System&)>;
 
 // The positions of the format list each command remembers (READ and INFO share one).
 struct FormatListMemory {
@@ -120,10 +123,12 @@ struct CodecState {
     RowDecoder rowDecoder;
     TransferObserver observer;
     // What the codecs ask of the user interface. Without a poll a transfer runs to its end;
-    // without an answer a question is answered No (a character question as with Esc).
+    // without an answer a question is answered No (a character question as with Esc), and the
+    // page question with page 1.
     TransferPoll poll;
     CodecAsk ask;
     CodecAskCharacter askCharacter;
+    CodecPageAsk askPage;
     // The poll stopped the last transfer, or a writer's question was answered with Esc (the
     // user pressed Esc); cleared as a transfer starts.
     bool aborted = false;

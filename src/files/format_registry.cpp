@@ -5,11 +5,17 @@
 #include <optional>
 
 #include "codecs/amiga_iff.h"
+#include "codecs/clip_libraries.h"
+#include "codecs/compuserve_rle.h"
 #include "codecs/contract/uncompressed.h"
+#include "codecs/dcx.h"
 #include "codecs/degas.h"
+#include "codecs/fax_files.h"
 #include "codecs/gem_img.h"
 #include "codecs/gif.h"
+#include "codecs/halo_cut.h"
 #include "codecs/halo_pic.h"
+#include "codecs/ibm_isf.h"
 #include "codecs/img_family.h"
 #include "codecs/macpaint.h"
 #include "codecs/msp.h"
@@ -19,6 +25,7 @@
 #include "codecs/simple_raster.h"
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
+#include "codecs/wpg.h"
 #include "core/system.h"
 #include "draw/ascii_text.h"
 #include "draw/lotus_pic.h"
@@ -116,7 +123,15 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      "Microsoft Paint",
      {.readHeader = mspReadHeader, .writeHeader = mspWriteHeader, .writeBody = writeUncompressed}},
     {FormatId::Pga, "PGA", kRefused, header(6), "(not offered)", kRefusing},
-    {FormatId::HaloCut, "CUT", kReadsAndWrites, headerAndImage(6), "Dr. Halo CUT", kNotBuilt},
+    {FormatId::HaloCut,
+     "CUT",
+     kReadsAndWrites,
+     headerAndImage(6),
+     "Dr. Halo CUT",
+     {.readHeader = haloCutReadHeader,
+      .writeHeader = haloCutWriteHeader,
+      .readBody = haloCutReadBody,
+      .writeBody = haloCutWriteBody}},
     // The tag is "BAS" for every one of the nine screen layouts.
     {FormatId::ScreenDump,
      "BAS",
@@ -145,7 +160,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
       .readBody = wipsReadBody,
       .writeBody = writeUncompressed}},
     {FormatId::UnlistedPic9, "PIC", kRefused, header(19), "(not offered)", kRefusing},
-    {FormatId::Rle, "RLE", kReadsOnly, header(3), "CompuServe RLE", kNotBuilt},
+    {FormatId::Rle,
+     "RLE",
+     kReadsOnly,
+     header(3),
+     "CompuServe RLE",
+     {.readHeader = rleReadHeader, .readBody = rleReadBody}},
     // "MAC" reads entry 11 with its guesses; "MAC Head" writes it with a MacBinary header.
     {FormatId::MacPaint,
      "MAC",
@@ -209,7 +229,13 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      headerAndImage(16),
      "GEM Paint image",
      {.readHeader = gemReadHeader, .writeHeader = gemWriteHeader, .writeBody = gemWriteBody}},
-    {FormatId::IbmIsf, "IMG", kReadsOnly, header(6), "IBM Image Support Facility", kNotBuilt},
+    // Fax-coded pictures are read by the row decoder that the header installs.
+    {FormatId::IbmIsf,
+     "IMG",
+     kReadsOnly,
+     header(6),
+     "IBM Image Support Facility",
+     {.readHeader = isfReadHeader, .readBody = readUncompressed}},
     {FormatId::UnlistedPic21, "PIC", kReadsOnly, header(7), "(not offered)", kNotBuilt},
     {FormatId::Degas,
      "PI1",
@@ -241,8 +267,15 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
       .writeHeader = artWriteHeader,
       .readBody = readUncompressed,
       .writeBody = writeUncompressed}},
-    {FormatId::Fax, "0??", kReadsAndWrites, headerAndImage(0),
-     "EZ FAX / Complete FAX numbered files", kNotBuilt},
+    {FormatId::Fax,
+     "0??",
+     kReadsAndWrites,
+     headerAndImage(0),
+     "EZ FAX / Complete FAX numbered files",
+     {.readHeader = faxReadHeader,
+      .writeHeader = faxWriteHeader,
+      .readBody = faxReadBody,
+      .writeBody = faxWriteBody}},
     {FormatId::Doodle, "DD", kReadsOnly, header(2), "(not offered)", kNotBuilt},
     {FormatId::NewsroomPro,
      "CA",
@@ -277,7 +310,12 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      headerAndImage(31),
      "HP soft font letter",
      {.writeHeader = softFontLetterWriteHeader, .writeBody = softFontLetterWriteBody}},
-    {FormatId::Pda, "PDA", kReadsOnly, header(26), "Palantir scanner PDA", kNotBuilt},
+    {FormatId::Pda,
+     "PDA",
+     kReadsOnly,
+     header(26),
+     "Palantir scanner PDA",
+     {.readHeader = pdaReadHeader, .readBody = pdaReadBody}},
     // No format choice saves ILBM, so the entry has no writer handlers.
     {FormatId::AmigaIff,
      "IFF",
@@ -302,11 +340,34 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      kNotBuilt},
     {FormatId::ViewerSys, "SYS", kWritesOnly, headerAndViewer(7248),
      "Self-displaying start-up driver", kNotBuilt},
-    {FormatId::Dcx, "DCX", kReadsOnly, header(256), "multi-page fax (DCX)", kNotBuilt},
-    {FormatId::PrintShop, "DAT", kReadsOnly, header(0), "Print Shop libraries", kNotBuilt},
-    {FormatId::NewsMaster, "SHP", kReadsOnly, header(0), "NewsMaster libraries", kNotBuilt},
-    {FormatId::Wpg, "WPG", kReadsAndWrites, headerAndImage(16), "WordPerfect graphics, bitmap only",
-     kNotBuilt},
+    // The page's PCX header installs the PCX row decoder.
+    {FormatId::Dcx,
+     "DCX",
+     kReadsOnly,
+     header(256),
+     "multi-page fax (DCX)",
+     {.readHeader = dcxReadHeader}},
+    {FormatId::PrintShop,
+     "DAT",
+     kReadsOnly,
+     header(0),
+     "Print Shop libraries",
+     {.readHeader = printShopReadHeader, .readBody = printShopReadBody}},
+    {FormatId::NewsMaster,
+     "SHP",
+     kReadsOnly,
+     header(0),
+     "NewsMaster libraries",
+     {.readHeader = newsMasterReadHeader, .readBody = newsMasterReadBody}},
+    {FormatId::Wpg,
+     "WPG",
+     kReadsAndWrites,
+     headerAndImage(16),
+     "WordPerfect graphics, bitmap only",
+     {.readHeader = wpgReadHeader,
+      .writeHeader = wpgWriteHeader,
+      .readBody = wpgReadBody,
+      .writeBody = wpgWriteBody}},
     {FormatId::PrintPower,
      "001",
      kReadsOnly,
@@ -401,6 +462,12 @@ static_assert(registered(FormatId::AmigaIff).headerSize == kIlbmHeaderBytes);
 static_assert(registered(FormatId::LotusPic).headerSize == kLotusPicHeaderBytes);
 static_assert(registered(FormatId::HaloPic).headerSize == kHaloPicHeaderBytes);
 static_assert(registered(FormatId::SoftFontLetter).templateBytes == kLetterHeaderBytes);
+static_assert(registered(FormatId::HaloCut).headerSize == kHaloCutHeaderBytes);
+static_assert(registered(FormatId::Rle).headerSize == kRleHeaderBytes);
+static_assert(registered(FormatId::IbmIsf).headerSize == kIsfHeaderBytes);
+static_assert(registered(FormatId::Pda).headerSize == kPdaHeaderBytes);
+static_assert(registered(FormatId::Dcx).headerSize == kDcxHeaderBytes);
+static_assert(registered(FormatId::Wpg).headerSize == kWpgHeaderBytes);
 
 }  // namespace
 

@@ -491,8 +491,9 @@ TEST(TalvenConvert, HpPrinterRowsAreAsWideAsWidthAsks) {
         convert({s.path("wide.prn"), s.path("o.pbm"), "--from", "HP PRINTER", "--width", "2048"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string pbm = s.read("o.pbm");
-    ASSERT_EQ(pbm.rfind("P4\n2048 ", 0), 0u) << pbm.substr(0, 12);
-    const std::size_t data = pbm.size() - 4000u * 256;
+    // As wide as --width, as tall as the file's rows (LaserJet output has no height).
+    ASSERT_EQ(pbm.rfind("P4\n2048 2\n", 0), 0u) << pbm.substr(0, 12);
+    const std::size_t data = pbm.size() - 2u * 256;
     EXPECT_EQ(static_cast<std::uint8_t>(pbm[data + 199]), 0x81);
     EXPECT_EQ(static_cast<std::uint8_t>(pbm[data + 198]), 0x00);
     EXPECT_EQ(static_cast<std::uint8_t>(pbm[data + 256 + 199]), 0x00);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "codecs/coding/ccitt_codes.h"
@@ -12,12 +14,35 @@ namespace {
 
 using namespace ccitt;
 
+// The same tables packed into 16 bits an entry for the inner loop of the decoder, so that both
+// fit the first-level cache: the run in the top 12 bits (make-up codes are the runs of 64 and
+// more), the code's length in the low 4 (0: no code).
+using PackedTable = std::array<std::uint16_t, std::size_t{1} << kLookupBits>;
+constexpr PackedTable pack(const DecodeTable& table) {
+    PackedTable packed{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].kind != Kind::None) {
+            packed[i] = static_cast<std::uint16_t>(table[i].run << 4 | table[i].length);
+        }
+    }
+    return packed;
+}
+constexpr PackedTable kWhitePacked = pack(kWhiteTable);
+constexpr PackedTable kBlackPacked = pack(kBlackTable);
+static_assert(kLongestMakeUp < 4096 && kLookupBits < 16);
+
 constexpr std::uint8_t reverseBits(std::uint8_t byte) {
     std::uint8_t reversed = 0;
     for (int i = 0; i < 8; ++i) {
         reversed = static_cast<std::uint8_t>(reversed << 1 | ((byte >> i) & 1));
     }
     return reversed;
+}
+
+// A 64-bit word of bytes in memory order as a big-endian number, and back.
+std::uint64_t toBigEndian(std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+    return word;
 }
 
 std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) {
@@ -57,17 +82,20 @@ void G3Decoder::paint(std::span<std::uint8_t> row, std::uint32_t from, std::uint
         options_.widthPels,
         std::uint64_t{std::min(row.size(), (std::size_t{options_.widthPels} + 7) / 8)} * 8);
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{from} + count, limit);
-    for (std::uint64_t pel = from; pel < end;) {
-        const std::size_t byte = static_cast<std::size_t>(pel / 8);
-        const unsigned bit = static_cast<unsigned>(pel % 8);
-        if (bit == 0 && end - pel >= 8) {
-            row[byte] = 0xFF;
-            pel += 8;
-            continue;
-        }
-        row[byte] = static_cast<std::uint8_t>(row[byte] | (0x80u >> bit));
-        ++pel;
+    if (from >= end) return;
+    // A partial first byte, whole bytes at once, a partial last byte.
+    const std::size_t byte = from / 8;
+    const std::size_t lastByte = static_cast<std::size_t>((end - 1) / 8);
+    const auto head = static_cast<std::uint8_t>(0xFFu >> (from % 8));
+    const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (end - 1) % 8));
+    if (byte == lastByte) {
+        row[byte] = static_cast<std::uint8_t>(row[byte] | (head & tail));
+        return;
     }
+    row[byte] = static_cast<std::uint8_t>(row[byte] | head);
+    std::fill(row.begin() + static_cast<std::ptrdiff_t>(byte + 1),
+              row.begin() + static_cast<std::ptrdiff_t>(lastByte), std::uint8_t{0xFF});
+    row[lastByte] = static_cast<std::uint8_t>(row[lastByte] | tail);
 }
 
 G3Decoder::Step G3Decoder::finishRow(Step step, Status status) {
@@ -76,6 +104,102 @@ G3Decoder::Step G3Decoder::finishRow(Step step, Status status) {
     phase_ = Phase::RowStart;
     rowCleared_ = false;
     return step;
+}
+
+G3Decoder::Status G3Decoder::endOfRow() const {
+    return pels_ > options_.widthPels ? Status::RowOverrun : Status::RowComplete;
+}
+
+bool G3Decoder::decodeCodes(std::span<const std::uint8_t> input, std::span<std::uint8_t> row,
+                            Step& step) {
+    // The codes inside a row, as long as whole lookup windows are at hand and no EOL, bad code
+    // or end of input comes: the same steps as the general loop, with the decoder's state in
+    // locals. Anything else is left to the general loop, which starts where this one stopped.
+    const bool lsbFirst = options_.fillOrder == G3FillOrder::LsbFirst;
+    const bool whiteIsOne = options_.sense == G3Sense::WhiteIsOne;
+    const std::uint32_t width = options_.widthPels;
+    std::uint64_t bits = bits_;
+    unsigned count = bitCount_;
+    std::size_t at = step.consumed;
+    std::uint32_t pels = pels_;
+    std::uint32_t makeUp = makeUp_;
+    bool black = black_;
+    bool coded = false;
+    bool rowDone = false;
+    std::uint8_t* const out = row.data();
+    const std::uint64_t limit = std::min<std::uint64_t>(
+        width, std::uint64_t{std::min(row.size(), (std::size_t{width} + 7) / 8)} * 8);
+    for (;;) {
+        while (count < kLookupBits && at < input.size()) {
+            const std::uint8_t byte = input[at++];
+            bits = bits << 8 | (lsbFirst ? reverseBits(byte) : byte);
+            count += 8;
+        }
+        if (count < kLookupBits) break;
+        const auto window =
+            static_cast<std::uint32_t>(bits >> (count - kLookupBits)) & ((1u << kLookupBits) - 1);
+        if ((window >> (kLookupBits - 8)) == 0) break;  // an EOL begins
+        const std::uint16_t entry = (black ? kBlackPacked : kWhitePacked)[window];
+        const unsigned length = entry & 0xF;
+        if (length == 0) break;
+        const std::uint32_t codeRun = entry >> 4;
+        count -= length;  // the bits above `count` are left behind: every look masks them
+        coded = true;
+        makeUp = saturatingAdd(makeUp, codeRun);
+        if (codeRun >= 64) continue;  // a make-up code
+        const std::uint32_t run = makeUp;
+        makeUp = 0;
+        if (black != whiteIsOne && run != 0 && pels < limit) {
+            // paint(), at hand. A run inside one 64-bit word of the row is one masked OR of the
+            // word (the row's bytes in big-endian order); others go byte by byte.
+            const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{pels} + run, limit);
+            std::size_t byte = pels / 8;
+            const unsigned shift = pels % 8;
+            const std::uint64_t span = end - pels;
+            if (shift + span < 64 && byte + 8 <= row.size()) {
+                const std::uint64_t mask =
+                    (~std::uint64_t{0} >> shift) & ~(~std::uint64_t{0} >> (shift + span));
+                std::uint64_t word = 0;
+                std::memcpy(&word, out + byte, sizeof word);
+                word = toBigEndian(toBigEndian(word) | mask);
+                std::memcpy(out + byte, &word, sizeof word);
+                pels = saturatingAdd(pels, run);
+                black = !black;
+                if (pels >= width) {
+                    rowDone = true;
+                    break;
+                }
+                continue;
+            }
+            const std::size_t lastByte = static_cast<std::size_t>((end - 1) / 8);
+            const auto head = static_cast<std::uint8_t>(0xFFu >> (pels % 8));
+            const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (end - 1) % 8));
+            if (byte == lastByte) {
+                out[byte] = static_cast<std::uint8_t>(out[byte] | (head & tail));
+            } else {
+                out[byte] = static_cast<std::uint8_t>(out[byte] | head);
+                for (++byte; byte < lastByte; ++byte) out[byte] = 0xFF;
+                out[lastByte] = static_cast<std::uint8_t>(out[lastByte] | tail);
+            }
+        }
+        pels = saturatingAdd(pels, run);
+        black = !black;
+        if (pels >= width) {
+            rowDone = true;
+            break;
+        }
+    }
+    bits_ = bits & ((std::uint64_t{1} << count) - 1);
+    bitCount_ = count;
+    step.consumed = at;
+    pels_ = pels;
+    makeUp_ = makeUp;
+    black_ = black;
+    if (coded) {
+        codeInRow_ = true;
+        consecutiveEols_ = 0;
+    }
+    return rowDone;
 }
 
 G3Decoder::Step G3Decoder::decodeRow(std::span<const std::uint8_t> input,
@@ -160,6 +284,7 @@ G3Decoder::Step G3Decoder::decodeRow(std::span<const std::uint8_t> input,
             continue;
         }
 
+        if (decodeCodes(input, row, step)) return finishRow(step, endOfRow());
         fill(input, step.consumed, kLookupBits);
         const unsigned available = std::min(bitCount_, kLookupBits);
         if (available < 8 && peek(available) == 0) return needInput();

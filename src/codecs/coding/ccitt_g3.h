@@ -87,6 +87,8 @@ private:
     void drop(unsigned bits);
     void paint(std::span<std::uint8_t> row, std::uint32_t from, std::uint32_t count);
     Step finishRow(Step step, Status status);
+    bool decodeCodes(std::span<const std::uint8_t> input, std::span<std::uint8_t> row, Step& step);
+    Status endOfRow() const;
 
     G3DecoderOptions options_;
     std::uint64_t bits_ = 0;  // bits in hand, the next one at position bitCount_ - 1
