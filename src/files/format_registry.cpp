@@ -11,12 +11,14 @@
 #include "codecs/macpaint.h"
 #include "codecs/msp.h"
 #include "codecs/pcx.h"
+#include "codecs/self_display.h"
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
 #include "core/system.h"
 #include "draw/soft_font_typing.h"
 #include "output/hp_printer.h"
 #include "output/postscript.h"
+#include "viewer/glance_images.h"
 
 namespace talven {
 
@@ -58,9 +60,10 @@ constexpr Header headerAndImage(std::uint16_t size) {
 constexpr Header headerAndImage(std::uint16_t size, std::uint16_t imageBytes) {
     return {size, TemplateKind::Bytes, imageBytes};
 }
-// A self-displaying viewer program in front of the picture.
-constexpr Header headerAndViewer(std::uint16_t size) {
-    return {size, TemplateKind::Viewer, 0};
+// A self-displaying viewer program of `imageBytes` in front of the picture. The entry's header
+// size is the registry's own word, which no writer uses.
+constexpr Header headerAndViewer(std::uint16_t size, std::size_t imageBytes) {
+    return {size, TemplateKind::Viewer, static_cast<std::uint16_t>(imageBytes)};
 }
 
 struct Handlers {
@@ -229,10 +232,18 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      headerAndImage(10),
      "TIFF, PackBits",
      {.writeHeader = tiffPackWriteHeader, .writeBody = tiffPackWriteBody}},
-    {FormatId::ViewerCom, "COM", kWritesOnly, headerAndViewer(5671), "Self-displaying program",
-     kNotBuilt},
-    {FormatId::ViewerSys, "SYS", kWritesOnly, headerAndViewer(7248),
-     "Self-displaying start-up driver", kNotBuilt},
+    {FormatId::ViewerCom,
+     "COM",
+     kWritesOnly,
+     headerAndViewer(5671, viewer::kComImageBytes),
+     "Self-displaying program",
+     {.writeHeader = comWriteHeader, .writeBody = selfDisplayWriteBody}},
+    {FormatId::ViewerSys,
+     "SYS",
+     kWritesOnly,
+     headerAndViewer(7248, viewer::kSysImageBytes),
+     "Self-displaying start-up driver",
+     {.writeHeader = sysWriteHeader, .writeBody = selfDisplayWriteBody}},
     {FormatId::Dcx, "DCX", kReadsOnly, header(256), "multi-page fax (DCX)", kNotBuilt},
     {FormatId::PrintShop, "DAT", kReadsOnly, header(0), "Print Shop libraries", kNotBuilt},
     {FormatId::NewsMaster, "SHP", kReadsOnly, header(0), "NewsMaster libraries", kNotBuilt},
@@ -303,6 +314,9 @@ static_assert(registered(FormatId::Tiff).headerSize == kTiffHeaderBytes);
 static_assert(registered(FormatId::GemImage).headerSize == kGemHeaderBytes);
 static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
 static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
+// The viewer images fit the template length of their entries.
+static_assert(registered(FormatId::ViewerCom).templateBytes == viewer::kComImageBytes);
+static_assert(registered(FormatId::ViewerSys).templateBytes == viewer::kSysImageBytes);
 
 }  // namespace
 
