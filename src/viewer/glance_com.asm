@@ -30,6 +30,9 @@ comStart:
         mov ax, 4C01h
         int 21h
 .sized:
+        mov dx, ignoreBreak             ; Ctrl-C and Ctrl-Break must not end the program with
+        mov ax, 2523h                   ; the screen in graphics and its EMS pages taken (DOS
+        int 21h                         ; puts the vector back when the program ends)
         mov cl, [80h]
         xor ch, ch
         cmp cx, 127
@@ -81,6 +84,9 @@ ownName:
         pop es
 .none:
         ret
+
+ignoreBreak:
+        iret
 
 ; Memory from DOS.
 allocParas:
