@@ -52,6 +52,7 @@ public:
     Process(std::vector<std::string> argv, const std::vector<std::string>& env,
             const fs::path& output, int passFd = -1) {
         std::vector<std::string> envStrings;
+        envStrings.reserve(env.size() + 64);
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
@@ -62,9 +63,11 @@ public:
         }
         envStrings.insert(envStrings.end(), env.begin(), env.end());
         std::vector<char*> envp;
+        envp.reserve(envStrings.size() + 1);
         for (auto& e : envStrings) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::vector<char*> argp;
+        argp.reserve(argv.size() + 1);
         for (auto& a : argv) argp.push_back(a.data());
         argp.push_back(nullptr);
 
@@ -340,7 +343,7 @@ void copyDosPrograms(DosBox& box, std::initializer_list<const char*> names) {
 // on `screen`; empty when it is exact. A capture twice the screen's height (DOSBox doubles
 // the lines of the 200-line modes) is read every second line.
 std::string differences(const platform::RenderedFrame& frame, const Screen& screen, int top,
-                        int left, int pictureWidth, int pictureHeight) {
+                        int left, int pictureWidth, int pictureHeight, int fromLine = 0) {
     if (frame.width != screen.width ||
         (frame.height != screen.lines && frame.height != 2 * screen.lines)) {
         return "the capture is " + std::to_string(frame.width) + " x " +
@@ -350,7 +353,7 @@ std::string differences(const platform::RenderedFrame& frame, const Screen& scre
     const int step = frame.height / screen.lines;
     int wrong = 0;
     std::string first;
-    for (int y = 0; y < screen.lines; ++y) {
+    for (int y = fromLine; y < screen.lines; ++y) {
         for (int x = 0; x < screen.width; ++x) {
             const int px = left * 8 + x;
             const int py = top + y;
@@ -444,6 +447,29 @@ TEST_P(GlanceOnAMachine, ShowsTheTopLeftScrollsAndLeavesDosUsable) {
     EXPECT_EQ(showsPicture(box, c.screen, 4, 8, width, height), "");
     box.key("shift+Up");
     EXPECT_EQ(showsPicture(box, c.screen, 3, 8, width, height), "");
+
+    // F1: the keys in white on black over the top 200 lines, the picture below them; any key
+    // brings the picture back. A Hercules card has no BIOS text in graphics: nothing happens.
+    box.key("F1");
+    const auto help = box.capture();
+    ASSERT_TRUE(help);
+    if (c.screen.width == kHercules.width) {
+        EXPECT_EQ(differences(*help, c.screen, 3, 8, width, height), "");
+    } else {
+        EXPECT_EQ(differences(*help, c.screen, 3, 8, width, height, 200), "");
+        const int step = help->height / c.screen.lines;
+        int litPels = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < c.screen.width; ++x) {
+                litPels += (help->pixels[static_cast<std::size_t>(y * step) * help->width + x] &
+                            0xFFFFFF) != 0;
+            }
+        }
+        EXPECT_GT(litPels, 2000);           // the text
+        EXPECT_LT(litPels, 200 * 640 / 8);  // on black
+        box.key("space");
+        EXPECT_EQ(showsPicture(box, c.screen, 3, 8, width, height), "");
+    }
     box.key("Escape");
 
     ASSERT_EQ(box.waitForExit(), 0) << box.log();
