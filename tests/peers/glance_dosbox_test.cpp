@@ -222,16 +222,17 @@ public:
         argv.push_back("-c");
         argv.push_back("exit");
         // DOSBox's SDL now and then fails to open a display that every other client opens
-        // (it then ends at once, with no window): such a start is tried again.
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        // (it then ends at once, or waits for ever, with no window): such a start is tried
+        // again.
+        for (int attempt = 0; attempt < 4; ++attempt) {
             dosbox_ = std::make_unique<Process>(argv, environment(), dir_ / "dosbox.log");
             if (!dosbox_->started()) return false;
-            const auto deadline = Clock::now() + 10s;
+            const auto deadline = Clock::now() + 8s;
             while (Clock::now() < deadline && dosbox_->running()) {
                 if (!tool({"xdotool", "search", "--name", "^DOSBox"}).empty()) return true;
                 std::this_thread::sleep_for(20ms);
             }
-            if (dosbox_->running()) return true;
+            dosbox_.reset();
         }
         return false;
     }
@@ -482,6 +483,7 @@ TEST_P(GlanceOnAMachine, ShowsTheTopLeftScrollsAndLeavesDosUsable) {
 INSTANTIATE_TEST_SUITE_P(Machines, GlanceOnAMachine,
                          ::testing::Values(MachineCase{"vgaonly", false, kVga, 3},
                                            MachineCase{"vgaonly", true, kVga, 3},
+                                           MachineCase{"ega", true, kEga, 3},
                                            MachineCase{"hercules", true, kHercules, 7},
                                            MachineCase{"cga", false, kCga, 3}),
                          [](const ::testing::TestParamInfo<MachineCase>& param) {
