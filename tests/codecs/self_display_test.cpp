@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,17 @@ std::optional<Bytes> unpackRow(const Bytes& file, std::size_t& at, std::size_t r
         }
     }
     return row;
+}
+
+// The writer SAVE dispatches the format-list choice labelled `label` to.
+const FormatEntry& saveChoiceWriter(System& system, std::string_view label) {
+    const auto list = formatList();
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const FormatChoice& c) { return c.label == label; });
+    EXPECT_NE(it, list.end()) << label;
+    EXPECT_TRUE(offeredIn(*it, FileCommand::Save));
+    EXPECT_FALSE(offeredIn(*it, FileCommand::Read));
+    return formatEntry(dispatchChoice(system, *it).formatIndex);
 }
 
 struct Kind {
@@ -93,8 +105,9 @@ TEST_F(SelfDisplayWriters, WriteTheViewerImageTheGeometryAndEachRowPackedOnItsOw
             rows.emplace_back(row.begin(), row.begin() + width);
         }
         std::filesystem::remove(b.hostPath("OUT.BIN"));
-        ASSERT_TRUE(test::saveRange(b, formatEntry(kind.id), "OUT.BIN",
-                                    test::rangeOf(0, 2, width, height)));
+        const FormatEntry& writer = saveChoiceWriter(b.system(), kind.what);
+        EXPECT_EQ(writer.tag, kind.what);
+        ASSERT_TRUE(test::saveRange(b, writer, "OUT.BIN", test::rangeOf(0, 2, width, height)));
         const Bytes file = b.readFile("OUT.BIN");
         const std::size_t imageBytes = kind.image.size();
         ASSERT_GT(file.size(), imageBytes + 4);
