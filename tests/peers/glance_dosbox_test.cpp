@@ -491,6 +491,40 @@ INSTANTIATE_TEST_SUITE_P(Machines, GlanceOnAMachine,
                                     (param.param.ems ? "WithEms" : "WithoutEms");
                          });
 
+// The window's moves as the workbench's view mode makes them, on a page of 128-byte rows: six
+// bands (1,536 rows) at least, so the scroll limit is row 1536 - 480 - 1 and byte column
+// 128 - 80 - 1; rows past the picture are black.
+TEST_F(GlanceDosBox, MovesTheWindowAsViewModeDoes) {
+    struct Step {
+        const char* key;
+        int top;
+        int left;
+    };
+    const Step steps[] = {
+        {"ctrl+Right", 0, 47},  // one screen width, stopped at the right limit
+        {"Right", 0, 47},       // at the limit: refused
+        {"ctrl+Left", 0, 0},    // back to the margin
+        {"Next", 128, 0},       // PgDn: 16,384 bytes
+        {"End", 1055, 47},      // the scroll limit
+        {"Down", 1054, 47},     // past the limit: up whole rows until before it
+        {"ctrl+Home", 0, 47},   // the top, keeping the column
+        {"Left", 0, 39},        // 8 bytes
+        {"Home", 0, 0},         // the top left
+        {"Up", 0, 0},           // at the top: refused
+    };
+    ASSERT_NO_FATAL_FAILURE(savePicture(box, 1024, 600, "PIC.COM"));
+    ASSERT_TRUE(box.start("vgaonly", false, {"PIC.COM"}));
+    ASSERT_TRUE(box.waitForProgram("PIC")) << box.log();
+    ASSERT_EQ(showsPicture(box, kVga, 0, 0, 1024, 600), "");
+    for (const Step& step : steps) {
+        box.key(step.key);
+        EXPECT_EQ(showsPicture(box, kVga, step.top, step.left, 1024, 600), "")
+            << "after " << step.key;
+    }
+    box.key("Escape");
+    EXPECT_EQ(box.waitForExit(), 0) << box.log();
+}
+
 // A mode code given with "/m:" is taken when its check passes (EGA 640 x 350 on a VGA), and
 // detection decides when it fails (Hercules on a VGA).
 TEST_F(GlanceDosBox, TakesTheModeGivenOnTheCommandLineWhenItsCheckPasses) {
