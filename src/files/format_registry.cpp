@@ -22,6 +22,7 @@
 #include "codecs/pcx.h"
 #include "codecs/printer_magic.h"
 #include "codecs/screen_dump.h"
+#include "codecs/self_display.h"
 #include "codecs/simple_raster.h"
 #include "codecs/sqz.h"
 #include "codecs/tiff.h"
@@ -33,6 +34,7 @@
 #include "output/hp_printer.h"
 #include "output/postscript.h"
 #include "output/soft_font_letter.h"
+#include "viewer/glance_images.h"
 
 namespace talven {
 
@@ -74,9 +76,10 @@ constexpr Header headerAndImage(std::uint16_t size) {
 constexpr Header headerAndImage(std::uint16_t size, std::uint16_t imageBytes) {
     return {size, TemplateKind::Bytes, imageBytes};
 }
-// A self-displaying viewer program in front of the picture.
-constexpr Header headerAndViewer(std::uint16_t size) {
-    return {size, TemplateKind::Viewer, 0};
+// A self-displaying viewer program of `imageBytes` in front of the picture. The entry's header
+// size is the registry's own word, which no writer uses.
+constexpr Header headerAndViewer(std::uint16_t size, std::size_t imageBytes) {
+    return {size, TemplateKind::Viewer, static_cast<std::uint16_t>(imageBytes)};
 }
 
 struct Handlers {
@@ -336,10 +339,18 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      headerAndImage(10),
      "TIFF, PackBits",
      {.writeHeader = tiffPackWriteHeader, .writeBody = tiffPackWriteBody}},
-    {FormatId::ViewerCom, "COM", kWritesOnly, headerAndViewer(5671), "Self-displaying program",
-     kNotBuilt},
-    {FormatId::ViewerSys, "SYS", kWritesOnly, headerAndViewer(7248),
-     "Self-displaying start-up driver", kNotBuilt},
+    {FormatId::ViewerCom,
+     "COM",
+     kWritesOnly,
+     headerAndViewer(5671, viewer::kComImageBytes),
+     "Self-displaying program",
+     {.writeHeader = comWriteHeader, .writeBody = selfDisplayWriteBody}},
+    {FormatId::ViewerSys,
+     "SYS",
+     kWritesOnly,
+     headerAndViewer(7248, viewer::kSysImageBytes),
+     "Self-displaying start-up driver",
+     {.writeHeader = sysWriteHeader, .writeBody = selfDisplayWriteBody}},
     // The page's PCX header installs the PCX row decoder.
     {FormatId::Dcx,
      "DCX",
@@ -468,6 +479,9 @@ static_assert(registered(FormatId::IbmIsf).headerSize == kIsfHeaderBytes);
 static_assert(registered(FormatId::Pda).headerSize == kPdaHeaderBytes);
 static_assert(registered(FormatId::Dcx).headerSize == kDcxHeaderBytes);
 static_assert(registered(FormatId::Wpg).headerSize == kWpgHeaderBytes);
+// The viewer images fit the template length of their entries.
+static_assert(registered(FormatId::ViewerCom).templateBytes == viewer::kComImageBytes);
+static_assert(registered(FormatId::ViewerSys).templateBytes == viewer::kSysImageBytes);
 
 }  // namespace
 
