@@ -1,0 +1,145 @@
+#include "mandel/mandel_picture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "mandel/fixed48.h"
+
+namespace talven {
+
+namespace {
+
+enum class RowState : std::uint8_t { Pending, Worked, Ready, Taken };
+
+// The rows of a picture, shared between the calling thread and the workers. The workers read
+// the points and write only the counts of the rows they claimed; a row's counts pass to the
+// calling thread under the mutex when the row becomes Ready.
+class PictureRun {
+public:
+    PictureRun(const PictureSpec& spec, unsigned workers)
+        : spec_(spec),
+          lookahead_(std::max(4u, 2 * workers)),
+          slots_(lookahead_),
+          states_(spec.rows, RowState::Pending) {
+        // P advances by dP from Pmin along a row (filled pels too), Q by dQ from Qmax.
+        rowP_.reserve(spec.widthPels);
+        Fixed48 p = spec.pmin;
+        for (std::uint16_t i = 0; i < spec.widthPels; ++i) {
+            rowP_.push_back(packedFixed(p));
+            p = fixedAdd(p, spec.steps.dP);
+        }
+        rowQ_.reserve(spec.rows);
+        Fixed48 q = spec.qmax;
+        for (std::uint16_t j = 0; j < spec.rows; ++j) {
+            rowQ_.push_back(packedFixed(q));
+            q = fixedAdd(q, spec.steps.dQ);
+        }
+        for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { workRows(); });
+    }
+    ~PictureRun() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_.store(true);
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    PictureRun(const PictureRun&) = delete;
+    PictureRun& operator=(const PictureRun&) = delete;
+
+    std::uint16_t draw(RunHistory& history, const PictureSink& sink) {
+        const std::size_t rowBytes = spec_.widthPels / 8u;
+        const int planes = spec_.mapping.planes == 4 ? 4 : 1;
+        std::vector<std::uint8_t> counts(spec_.widthPels);
+        std::vector<std::uint8_t> pageBytes(rowBytes * static_cast<std::size_t>(planes));
+        for (std::uint16_t j = 0; j < spec_.rows; ++j) {
+            RowCounts& row = slotOf(j);
+            {
+                std::unique_lock lock(mutex_);
+                current_ = j;
+                changed_.notify_all();
+                if (states_[j] == RowState::Pending) {
+                    states_[j] = RowState::Taken;
+                    row.reset(spec_.widthPels);
+                } else {
+                    changed_.wait(lock, [&] { return states_[j] == RowState::Ready; });
+                }
+            }
+            walkRow(pointsOf(j), row, history, counts);
+            mapColours(counts, spec_.mapping, pageBytes);
+            if (!sink(PictureRow{j, counts, pageBytes})) return static_cast<std::uint16_t>(j + 1);
+        }
+        return spec_.rows;
+    }
+
+private:
+    RowCounts& slotOf(std::uint16_t row) { return slots_[row % lookahead_]; }
+
+    RowPoints pointsOf(std::uint16_t row) const {
+        return RowPoints{rowP_, rowQ_[row], spec_.limits, spec_.kernel};
+    }
+
+    // A worker: claims the next row within the lookahead and walks it from no history.
+    void workRows() {
+        for (;;) {
+            std::uint16_t j = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stop_.load() || next_ >= spec_.rows ||
+                           next_ < std::size_t{current_} + lookahead_;
+                });
+                if (stop_.load() || next_ >= spec_.rows) return;
+                j = static_cast<std::uint16_t>(next_++);
+                if (states_[j] != RowState::Pending) continue;
+                states_[j] = RowState::Worked;
+            }
+            RowCounts& row = slotOf(j);
+            row.reset(spec_.widthPels);
+            RunHistory none{RunHistory::kNoCount, RunHistory::kNoCount, RunHistory::kNoCount};
+            walkRow(pointsOf(j), row, none, {}, &stop_);
+            {
+                const std::lock_guard lock(mutex_);
+                states_[j] = RowState::Ready;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const PictureSpec& spec_;
+    const unsigned lookahead_;
+    std::vector<std::int64_t> rowP_;
+    std::vector<std::int64_t> rowQ_;
+    std::vector<RowCounts> slots_;
+    std::vector<RowState> states_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::atomic<bool> stop_{false};
+    std::size_t next_ = 0;
+    std::uint16_t current_ = 0;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+PictureSteps pictureSteps(const MandelState& state, std::uint16_t widthPels, std::uint16_t height) {
+    return PictureSteps{fixedDivide(fixedSubtract(state.pmax, state.pmin), widthPels),
+                        fixedDivide(fixedSubtract(state.qmin, state.qmax), height)};
+}
+
+unsigned pictureThreads(unsigned requested) {
+    if (requested != 0) return requested;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::uint16_t drawPicture(const PictureSpec& spec, RunHistory& history, const PictureSink& sink) {
+    if (spec.widthPels == 0 || spec.rows == 0) return 0;
+    PictureRun run(spec, pictureThreads(spec.threads) - 1);
+    return run.draw(history, sink);
+}
+
+}  // namespace talven
