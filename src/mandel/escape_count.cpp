@@ -1,5 +1,6 @@
 #include "mandel/escape_count.h"
 
+#include <algorithm>
 #include <array>
 
 #if defined(__x86_64__)
@@ -63,6 +64,15 @@ std::uint16_t continueCount(EscapeState s, std::int64_t p, std::int64_t q,
     return 0;
 }
 
+// Finishes a count from the z of pass `pass`, whose squares are still to be taken and tested.
+std::uint16_t continueFromZ(std::int64_t x, std::int64_t y, std::uint32_t pass, std::int64_t p,
+                            std::int64_t q, const EscapeLimits& limits) {
+    const EscapeState s{x, y, squareMagnitude(magnitude(x)), squareMagnitude(magnitude(y)), pass};
+    if (escapes(s.x2, s.y2, limits.modulus)) return countAtPass(limits, pass);
+    if (pass == limits.passes()) return 0;
+    return continueCount(s, p, q, limits);
+}
+
 void scalarCounts(std::span<const std::int64_t> rowP, std::int64_t q,
                   std::span<const std::uint16_t> pels, std::span<std::uint16_t> counts,
                   const EscapeLimits& limits) {
@@ -71,64 +81,103 @@ void scalarCounts(std::span<const std::int64_t> rowP, std::int64_t q,
 
 #if TALVEN_HAVE_AVX512_KERNEL
 
-// The AVX-512 kernel keeps eight points in the lanes and refills a lane as soon as its point is
-// done. It takes a shortcut that is exact only while the numbers stay small: at the start of a
-// pass every |x| and |y| is below 128 and |P| and |Q| below 16384, so no sum can carry out of
-// the integer word, no product or square exceeds 48 bits before the squares of the new z, and
-// the wrap-around corrections of the general case are not needed. A lane whose new |x| or |y|
-// reaches 128 without escaping leaves the registers and finishes in the plain loop, from where
-// it stands; a point whose P or Q is too large never enters them.
+// GCC 12 at -O2 takes the undefined source operand inside its AVX-512 intrinsics for an
+// uninitialised variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The AVX-512 kernel keeps two groups of eight points in the lanes of its registers and refills
+// a lane as soon as its point is done. It takes a shortcut that is exact only while the
+// numbers stay small: at the start of a pass every |x| and |y| is below 128 and |P| and |Q|
+// below 16384, so no sum can carry out of the integer word and no product or square reaches
+// 2^48; the wrap-around corrections of the general case are not needed, and the 52-bit
+// multiply-adds (IFMA) give the products exactly. A lane whose new |x| or |y| reaches 128
+// without escaping leaves the registers and finishes in the plain loop from where it stands;
+// a point whose P or Q is too large never enters them.
+//
+// The words of a magnitude the products need are its integer and fraction high words as one
+// 32-bit number (hi) and its fraction low word (lo). The product of magnitudes a and b as the
+// word-wise multiplication gives it is hiA·hiB + ((hiA·loB + 7FFFh) >> 16) + ((loA·hiB +
+// 7FFFh) >> 16): hiA·loB holds I·loB shifted up by 16 and H·loB, so adding 7FFFh and shifting
+// rounds H·loB exactly as the word-wise product does.
 constexpr std::int64_t kLaneLimit = std::int64_t{128} << 32;
+constexpr std::int64_t kSquareLimit = std::int64_t{256} << 32;
 constexpr std::int64_t kPointLimit = std::int64_t{16384} << 32;
 constexpr int kLanes = 8;
+constexpr int kGroups = 2;
 
-#define TALVEN_AVX512 __attribute__((target("avx512f"), always_inline)) inline
+#define TALVEN_AVX512 \
+    __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"), always_inline)) inline
 
-// The words of a magnitude the products need: the integer and fraction high words as one
-// 32-bit number, and the fraction's low word. The spec'd product of magnitudes a and b then
-// is A·B + ((A·Lb + 7FFFh) >> 16) + ((La·B + 7FFFh) >> 16): A·Lb holds I·Lb shifted up by 16
-// and H·Lb, so adding 7FFFh and shifting rounds H·Lb exactly as the word-wise product does.
-TALVEN_AVX512 __m512i highPart(__m512i a) {
-    return _mm512_srli_epi64(a, 16);
-}
-TALVEN_AVX512 __m512i lowWord(__m512i a) {
-    return _mm512_and_si512(a, _mm512_set1_epi64(0xFFFF));
-}
-TALVEN_AVX512 __m512i roundedShift(__m512i product) {
-    return _mm512_srli_epi64(_mm512_add_epi64(product, _mm512_set1_epi64(0x7FFF)), 16);
-}
-TALVEN_AVX512 __m512i squareLanes(__m512i high, __m512i low) {
-    const __m512i cross = roundedShift(_mm512_mul_epu32(high, low));
-    const __m512i sum =
-        _mm512_add_epi64(_mm512_mul_epu32(high, high), _mm512_add_epi64(cross, cross));
-    return _mm512_and_si512(sum, _mm512_set1_epi64(static_cast<std::int64_t>(kMagnitudeMask)));
-}
-// The lanes whose magnitude's integer word, as a signed 16-bit number, exceeds the modulus.
-TALVEN_AVX512 __mmask8 overModulus(__m512i magnitude, __m512i modulus) {
-    const __m512i word = _mm512_srai_epi64(_mm512_slli_epi64(magnitude, 16), 48);
-    return _mm512_cmpgt_epi64_mask(word, modulus);
+// x and y with the words of their magnitudes, x² and y², and P, for eight points.
+struct LaneGroup {
+    __m512i x, y, hx, lx, hy, ly, x2, y2, p;
+    std::array<int, kLanes> pel;
+    std::array<std::uint32_t, kLanes> start;  // the shared pass count when the lane began
+    __mmask8 live;
+    __mmask32 liveWords;  // the integer words of the live lanes
+
+    void setLive(__mmask8 lanes) {
+        live = lanes;
+        liveWords = 0;
+        for (unsigned l = 0; l < kLanes; ++l) {
+            if (((lanes >> l) & 1u) != 0) liveWords |= 1u << (4 * l + 2);
+        }
+    }
+};
+
+TALVEN_AVX512 __m512i roundedHigh(__m512i hi, __m512i lo) {
+    const __m512i half = _mm512_set1_epi64(0x7FFF);
+    return _mm512_srli_epi64(_mm512_madd52lo_epu64(half, hi, lo), 16);
 }
 
-__attribute__((target("avx512f"))) void avx512Counts(std::span<const std::int64_t> rowP,
-                                                     std::int64_t q,
-                                                     std::span<const std::uint16_t> pels,
-                                                     std::span<std::uint16_t> counts,
-                                                     const EscapeLimits& limits) {
-    const bool smallQ = q > -kPointLimit && q < kPointLimit;
-    const std::uint32_t passes = limits.passes();
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i one = _mm512_set1_epi64(1);
-    const __m512i limitPass = _mm512_set1_epi64(passes);
-    const __m512i modulus = _mm512_set1_epi64(limits.modulus);
-    const __m512i laneLimit = _mm512_set1_epi64(kLaneLimit);
-    const __m512i qv = _mm512_set1_epi64(q);
+TALVEN_AVX512 void splitMagnitude(__m512i v, __m512i& hi, __m512i& lo) {
+    const __m512i a = _mm512_abs_epi64(v);
+    hi = _mm512_srli_epi64(a, 16);
+    lo = _mm512_and_si512(a, _mm512_set1_epi64(0xFFFF));
+}
 
-    alignas(64) std::array<std::int64_t, kLanes> loadP{};
-    std::array<int, kLanes> lanePel{};
+// One pass for a group. `escaped` gets the live lanes' integer words over the modulus (the
+// integer word of lane l is its 16-bit word 2, bit 4l + 2 of the mask), `large` the live
+// lanes whose new |x| or |y| reached 128.
+TALVEN_AVX512 void groupPass(LaneGroup& g, __m512i q, __m512i modulus, __mmask32& escaped,
+                             __mmask8& large) {
+    const __m512i x = _mm512_add_epi64(g.p, _mm512_sub_epi64(g.x2, g.y2));
+    const __m512i cross = _mm512_add_epi64(roundedHigh(g.hx, g.ly), roundedHigh(g.lx, g.hy));
+    const __m512i product = _mm512_madd52lo_epu64(cross, g.hx, g.hy);
+    __m512i twice = _mm512_add_epi64(product, product);
+    const __mmask8 negative = _mm512_movepi64_mask(_mm512_xor_si512(g.x, g.y));
+    twice = _mm512_mask_sub_epi64(twice, negative, _mm512_setzero_si512(), twice);
+    g.x = x;
+    g.y = _mm512_add_epi64(twice, q);
+    splitMagnitude(g.x, g.hx, g.lx);
+    splitMagnitude(g.y, g.hy, g.ly);
+    const __m512i cx = roundedHigh(g.hx, g.lx);
+    const __m512i cy = roundedHigh(g.hy, g.ly);
+    g.x2 = _mm512_madd52lo_epu64(_mm512_add_epi64(cx, cx), g.hx, g.hx);
+    g.y2 = _mm512_madd52lo_epu64(_mm512_add_epi64(cy, cy), g.hy, g.hy);
+    // The tests compare the integer words alone, so the bits above them do not matter.
+    const __m512i sum = _mm512_add_epi64(g.x2, g.y2);
+    escaped = _mm512_mask_cmpgt_epi16_mask(g.liveWords, g.x2, modulus) |
+              _mm512_mask_cmpgt_epi16_mask(g.liveWords, g.y2, modulus) |
+              _mm512_mask_cmpgt_epi16_mask(g.liveWords, sum, modulus);
+    // The high words hold |x| and |y| from bit 16 up.
+    large = _mm512_mask_cmpge_epu64_mask(g.live, _mm512_or_si512(g.hx, g.hy),
+                                         _mm512_set1_epi64(kLaneLimit >> 16));
+}
+
+// Feeds the lanes of a kernel run: the next pel of the list, or −1 when none is left. Pels the
+// lanes cannot take are counted plainly on the way.
+struct LaneFeed {
+    std::span<const std::int64_t> rowP;
+    std::int64_t q;
+    std::span<const std::uint16_t> pels;
+    std::span<std::uint16_t> counts;
+    const EscapeLimits& limits;
+    bool smallQ;
     std::size_t next = 0;
-    // The next pel for the lanes, or −1 when none is left; pels the lanes cannot take are
-    // counted plainly on the way.
-    const auto takePel = [&]() -> int {
+
+    int take() {
         while (next < pels.size()) {
             const std::uint16_t pel = pels[next++];
             const std::int64_t p = rowP[pel];
@@ -136,84 +185,133 @@ __attribute__((target("avx512f"))) void avx512Counts(std::span<const std::int64_
             counts[pel] = escapeCount(p, q, limits);
         }
         return -1;
-    };
-    __mmask8 live = 0;
-    for (int lane = 0; lane < kLanes; ++lane) {
-        lanePel[static_cast<std::size_t>(lane)] = takePel();
-        if (lanePel[static_cast<std::size_t>(lane)] >= 0) {
-            live = static_cast<__mmask8>(live | (1u << lane));
-            loadP[static_cast<std::size_t>(lane)] =
-                rowP[static_cast<std::size_t>(lanePel[static_cast<std::size_t>(lane)])];
+    }
+};
+
+// Settles the lanes that escaped, reached the limit or grew too large, and gives each of them
+// its next point. Runs once for every point or so, so it works lane by lane.
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes(LaneGroup& g,
+                                                                                 __mmask32 escaped,
+                                                                                 std::uint32_t pass,
+                                                                                 LaneFeed& feed) {
+    alignas(64) std::array<std::int64_t, kLanes> x{}, y{}, x2{}, y2{}, p{};
+    _mm512_store_si512(x.data(), g.x);
+    _mm512_store_si512(y.data(), g.y);
+    _mm512_store_si512(x2.data(), g.x2);
+    _mm512_store_si512(y2.data(), g.y2);
+    _mm512_store_si512(p.data(), g.p);
+    const EscapeLimits& limits = feed.limits;
+    __mmask8 fresh = 0;
+    for (std::size_t l = 0; l < kLanes; ++l) {
+        if (((g.live >> l) & 1u) == 0) continue;
+        const std::uint32_t lanePass = pass - g.start[l];
+        const std::uint64_t mx = magnitude(x[l]), my = magnitude(y[l]);
+        const auto pel = static_cast<std::size_t>(g.pel[l]);
+        if (mx >= static_cast<std::uint64_t>(kSquareLimit) ||
+            my >= static_cast<std::uint64_t>(kSquareLimit)) {
+            // The squares in the lanes are not exact: finish from the new z.
+            feed.counts[pel] = continueFromZ(x[l], y[l], lanePass, p[l], feed.q, limits);
+        } else if (((escaped >> (4 * l + 2)) & 1u) != 0) {
+            feed.counts[pel] = countAtPass(limits, lanePass);
+        } else if (lanePass == limits.passes()) {
+            feed.counts[pel] = 0;
+        } else if (mx >= static_cast<std::uint64_t>(kLaneLimit) ||
+                   my >= static_cast<std::uint64_t>(kLaneLimit)) {
+            const EscapeState s{x[l], y[l], static_cast<std::uint64_t>(x2[l]),
+                                static_cast<std::uint64_t>(y2[l]), lanePass};
+            feed.counts[pel] = continueCount(s, p[l], feed.q, limits);
+        } else {
+            continue;  // still running
+        }
+        const int next = feed.take();
+        g.pel[l] = next;
+        if (next < 0) {
+            g.setLive(static_cast<__mmask8>(g.live & ~(1u << l)));
+        } else {
+            g.start[l] = pass;
+            p[l] = feed.rowP[static_cast<std::size_t>(next)];
+            fresh = static_cast<__mmask8>(fresh | (1u << l));
         }
     }
-    __m512i p = _mm512_load_si512(loadP.data());
-    __m512i x = zero, y = zero, ax = zero, ay = zero, x2 = zero, y2 = zero, pass = zero;
+    const __m512i zero = _mm512_setzero_si512();
+    g.p = _mm512_mask_mov_epi64(g.p, fresh, _mm512_load_si512(p.data()));
+    g.x = _mm512_mask_mov_epi64(g.x, fresh, zero);
+    g.y = _mm512_mask_mov_epi64(g.y, fresh, zero);
+    g.hx = _mm512_mask_mov_epi64(g.hx, fresh, zero);
+    g.lx = _mm512_mask_mov_epi64(g.lx, fresh, zero);
+    g.hy = _mm512_mask_mov_epi64(g.hy, fresh, zero);
+    g.ly = _mm512_mask_mov_epi64(g.ly, fresh, zero);
+    g.x2 = _mm512_mask_mov_epi64(g.x2, fresh, zero);
+    g.y2 = _mm512_mask_mov_epi64(g.y2, fresh, zero);
+}
 
-    while (live != 0) {
-        pass = _mm512_add_epi64(pass, one);
-        const __m512i xn = _mm512_add_epi64(p, _mm512_sub_epi64(x2, y2));
-        const __m512i hx = highPart(ax), lx = lowWord(ax), hy = highPart(ay), ly = lowWord(ay);
-        __m512i product = _mm512_mul_epu32(hx, hy);
-        product = _mm512_add_epi64(product, roundedShift(_mm512_mul_epu32(hx, ly)));
-        product = _mm512_add_epi64(product, roundedShift(_mm512_mul_epu32(lx, hy)));
-        __m512i twice = _mm512_add_epi64(product, product);
-        const __mmask8 negative = _mm512_cmplt_epi64_mask(_mm512_xor_si512(x, y), zero);
-        twice = _mm512_mask_sub_epi64(twice, negative, zero, twice);
-        x = xn;
-        y = _mm512_add_epi64(twice, qv);
-        ax = _mm512_abs_epi64(x);
-        ay = _mm512_abs_epi64(y);
-        x2 = squareLanes(highPart(ax), lowWord(ax));
-        y2 = squareLanes(highPart(ay), lowWord(ay));
-        const __m512i sum = _mm512_and_si512(
-            _mm512_add_epi64(x2, y2), _mm512_set1_epi64(static_cast<std::int64_t>(kMagnitudeMask)));
-        const __mmask8 escaped = static_cast<__mmask8>(
-            overModulus(x2, modulus) | overModulus(y2, modulus) | overModulus(sum, modulus));
-        const __mmask8 atLimit = _mm512_cmpeq_epi64_mask(pass, limitPass);
-        const __mmask8 large = _mm512_cmpge_epi64_mask(_mm512_or_si512(ax, ay), laneLimit);
-        const auto done = static_cast<__mmask8>((escaped | atLimit | large) & live);
-        if (done == 0) continue;
+// The pass at which the first live lane of the groups reaches the limit.
+std::uint32_t nextLimitPass(const std::array<LaneGroup, kGroups>& groups, std::uint32_t passes) {
+    std::uint32_t next = 0xFFFFFFFFu;
+    for (const LaneGroup& g : groups) {
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            if (((g.live >> l) & 1u) != 0) next = std::min(next, g.start[l] + passes);
+        }
+    }
+    return next;
+}
 
-        alignas(64) std::array<std::int64_t, kLanes> sx{}, sy{}, sx2{}, sy2{}, spass{};
-        _mm512_store_si512(sx.data(), x);
-        _mm512_store_si512(sy.data(), y);
-        _mm512_store_si512(sx2.data(), x2);
-        _mm512_store_si512(sy2.data(), y2);
-        _mm512_store_si512(spass.data(), pass);
-        for (int lane = 0; lane < kLanes; ++lane) {
-            if (((done >> lane) & 1u) == 0) continue;
-            const auto l = static_cast<std::size_t>(lane);
-            const auto pel = static_cast<std::size_t>(lanePel[l]);
-            const auto lanePass = static_cast<std::uint32_t>(spass[l]);
-            if (((escaped >> lane) & 1u) != 0) {
-                counts[pel] = countAtPass(limits, lanePass);
-            } else if (((atLimit >> lane) & 1u) != 0) {
-                counts[pel] = 0;
-            } else {
-                const EscapeState s{sx[l], sy[l], static_cast<std::uint64_t>(sx2[l]),
-                                    static_cast<std::uint64_t>(sy2[l]), lanePass};
-                counts[pel] = continueCount(s, rowP[pel], q, limits);
-            }
-            lanePel[l] = takePel();
-            if (lanePel[l] < 0) {
-                live = static_cast<__mmask8>(live & ~(1u << lane));
-            } else {
-                loadP[l] = rowP[static_cast<std::size_t>(lanePel[l])];
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void avx512Counts(
+    std::span<const std::int64_t> rowP, std::int64_t q, std::span<const std::uint16_t> pels,
+    std::span<std::uint16_t> counts, const EscapeLimits& limits) {
+    LaneFeed feed{rowP, q, pels, counts, limits, q > -kPointLimit && q < kPointLimit};
+    const std::uint32_t passes = limits.passes();
+    const __m512i qv = _mm512_set1_epi64(q);
+    const __m512i modulus = _mm512_set1_epi16(limits.modulus);
+    const __m512i zero = _mm512_setzero_si512();
+
+    std::array<LaneGroup, kGroups> groups{};
+    for (LaneGroup& g : groups) {
+        alignas(64) std::array<std::int64_t, kLanes> p{};
+        __mmask8 live = 0;
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            g.pel[l] = feed.take();
+            g.start[l] = 0;
+            if (g.pel[l] >= 0) {
+                live = static_cast<__mmask8>(live | (1u << l));
+                p[l] = rowP[static_cast<std::size_t>(g.pel[l])];
             }
         }
-        const __m512i fresh = _mm512_load_si512(loadP.data());
-        p = _mm512_mask_mov_epi64(p, done, fresh);
-        x = _mm512_mask_mov_epi64(x, done, zero);
-        y = _mm512_mask_mov_epi64(y, done, zero);
-        ax = _mm512_mask_mov_epi64(ax, done, zero);
-        ay = _mm512_mask_mov_epi64(ay, done, zero);
-        x2 = _mm512_mask_mov_epi64(x2, done, zero);
-        y2 = _mm512_mask_mov_epi64(y2, done, zero);
-        pass = _mm512_mask_mov_epi64(pass, done, zero);
+        g.setLive(live);
+        g.p = _mm512_load_si512(p.data());
+        g.x = g.y = g.hx = g.lx = g.hy = g.ly = g.x2 = g.y2 = zero;
+    }
+
+    // The hot loop works on copies of the groups that never leave the registers; settling a
+    // group goes through its record.
+    LaneGroup g0 = groups[0];
+    LaneGroup g1 = groups[1];
+    std::uint32_t pass = 0;
+    std::uint32_t limitPass = nextLimitPass(groups, passes);
+    while ((g0.live | g1.live) != 0) {
+        ++pass;
+        __mmask32 escaped0 = 0, escaped1 = 0;
+        __mmask8 large0 = 0, large1 = 0;
+        groupPass(g0, qv, modulus, escaped0, large0);
+        groupPass(g1, qv, modulus, escaped1, large1);
+        const bool atLimit = pass == limitPass;
+        if (escaped0 == 0 && large0 == 0 && escaped1 == 0 && large1 == 0 && !atLimit) continue;
+        if (escaped0 != 0 || large0 != 0 || atLimit) {
+            groups[0] = g0;
+            settleLanes(groups[0], escaped0, pass, feed);
+            g0 = groups[0];
+        }
+        if (escaped1 != 0 || large1 != 0 || atLimit) {
+            groups[1] = g1;
+            settleLanes(groups[1], escaped1, pass, feed);
+            g1 = groups[1];
+        }
+        limitPass = nextLimitPass(groups, passes);
     }
 }
 
 #undef TALVEN_AVX512
+#pragma GCC diagnostic pop
 
 #endif
 
@@ -253,7 +351,10 @@ bool kernelAvailable(EscapeKernel kernel) {
             return true;
         case EscapeKernel::Avx512:
 #if TALVEN_HAVE_AVX512_KERNEL
-            return __builtin_cpu_supports("avx512f") != 0;
+            return __builtin_cpu_supports("avx512f") != 0 &&
+                   __builtin_cpu_supports("avx512dq") != 0 &&
+                   __builtin_cpu_supports("avx512bw") != 0 &&
+                   __builtin_cpu_supports("avx512ifma") != 0;
 #else
             return false;
 #endif

@@ -33,7 +33,7 @@ std::uint16_t escapeCount(std::int64_t p, std::int64_t q, const EscapeLimits& li
 
 enum class EscapeKernel : std::uint8_t {
     Scalar,  // one point at a time
-    Avx512,  // eight points at a time in the lanes of AVX-512 registers
+    Avx512,  // sixteen points at a time in AVX-512 registers (with IFMA)
 };
 
 bool kernelAvailable(EscapeKernel kernel);

@@ -65,8 +65,19 @@ public:
                 if (states_[j] == RowState::Pending) {
                     states_[j] = RowState::Taken;
                     row.reset(spec_.widthPels);
-                } else {
-                    changed_.wait(lock, [&] { return states_[j] == RowState::Ready; });
+                }
+                // While a worker is still on this row, work on a row ahead like a worker.
+                while (states_[j] == RowState::Worked) {
+                    if (claimable()) {
+                        const std::uint16_t ahead = claim();
+                        if (ahead != kNoRow) {
+                            lock.unlock();
+                            workRow(ahead);
+                            lock.lock();
+                        }
+                    } else {
+                        changed_.wait(lock);
+                    }
                 }
             }
             walkRow(pointsOf(j), row, history, counts);
@@ -83,30 +94,45 @@ private:
         return RowPoints{rowP_, rowQ_[row], spec_.limits, spec_.kernel};
     }
 
-    // A worker: claims the next row within the lookahead and walks it from no history.
+    static constexpr std::uint16_t kNoRow = 0xFFFF;
+
+    // Whether a row within the lookahead is left to claim (the mutex held).
+    bool claimable() const {
+        return next_ < spec_.rows && next_ < std::size_t{current_} + lookahead_;
+    }
+    // Claims the next row (the mutex held); kNoRow when the calling thread took it already.
+    std::uint16_t claim() {
+        const auto j = static_cast<std::uint16_t>(next_++);
+        if (states_[j] != RowState::Pending) return kNoRow;
+        states_[j] = RowState::Worked;
+        return j;
+    }
+
+    // Walks a claimed row from no history, then hands it over.
+    void workRow(std::uint16_t j) {
+        RowCounts& row = slotOf(j);
+        row.reset(spec_.widthPels);
+        RunHistory none{RunHistory::kNoCount, RunHistory::kNoCount, RunHistory::kNoCount};
+        walkRow(pointsOf(j), row, none, {}, &stop_);
+        {
+            const std::lock_guard lock(mutex_);
+            states_[j] = RowState::Ready;
+        }
+        changed_.notify_all();
+    }
+
+    // A worker: claims the next row within the lookahead and walks it.
     void workRows() {
         for (;;) {
-            std::uint16_t j = 0;
+            std::uint16_t j = kNoRow;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return stop_.load() || next_ >= spec_.rows ||
-                           next_ < std::size_t{current_} + lookahead_;
-                });
+                changed_.wait(lock,
+                              [&] { return stop_.load() || next_ >= spec_.rows || claimable(); });
                 if (stop_.load() || next_ >= spec_.rows) return;
-                j = static_cast<std::uint16_t>(next_++);
-                if (states_[j] != RowState::Pending) continue;
-                states_[j] = RowState::Worked;
+                j = claim();
             }
-            RowCounts& row = slotOf(j);
-            row.reset(spec_.widthPels);
-            RunHistory none{RunHistory::kNoCount, RunHistory::kNoCount, RunHistory::kNoCount};
-            walkRow(pointsOf(j), row, none, {}, &stop_);
-            {
-                const std::lock_guard lock(mutex_);
-                states_[j] = RowState::Ready;
-            }
-            changed_.notify_all();
+            if (j != kNoRow) workRow(j);
         }
     }
 
