@@ -1,8 +1,9 @@
 // Mandelbrot pictures of 2048 × 1536 pels through the generator (Fixed48 counts, the run rule,
 // the colour mapping) on 1, 2 and every thread, beside a plain double-precision escape-time
 // loop over the same points with the same limit and modulus, on one thread. Two views: the
-// whole set at Iter 1000, and a deep zoom into the seahorse valley at Iter 5000. Every generator run checks its counts against those of the one-thread run of the
-// same view, so a speed-up that changed a pel would stop the benchmark.
+// whole set at Iter 1000, and a deep zoom into the seahorse valley at Iter 5000. Every generator
+// run checks its counts against those of the one-thread run of the same view, so a speed-up that
+// changed a pel would stop the benchmark.
 
 #include <benchmark/benchmark.h>
 

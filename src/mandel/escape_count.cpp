@@ -83,8 +83,10 @@ void scalarCounts(std::span<const std::int64_t> rowP, std::int64_t q,
 
 // GCC 12 at -O2 takes the undefined source operand inside its AVX-512 intrinsics for an
 // uninitialised variable.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // The AVX-512 kernel keeps two groups of eight points in the lanes of its registers and refills
 // a lane as soon as its point is done. It takes a shortcut that is exact only while the
@@ -311,7 +313,9 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void avx512Count
 }
 
 #undef TALVEN_AVX512
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #endif
 

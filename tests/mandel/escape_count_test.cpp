@@ -27,6 +27,7 @@ std::vector<EscapeKernel> kernels() {
 // round the integer word and the escape test misses), and with P beyond the lanes' range.
 std::vector<std::int64_t> testPoints(std::mt19937_64& random) {
     std::vector<std::int64_t> p;
+    p.reserve(203);
     for (int i = 0; i < 160; ++i) {
         p.push_back(static_cast<std::int64_t>(random() % (std::uint64_t{5} << 32)) -
                     (std::int64_t{3} << 32));

@@ -117,8 +117,9 @@ TEST(MandelGo, ThePictureIsTheDefinitionsInEachColourMapping) {
         ASSERT_TRUE(mandel.go());
         int mismatches = 0;
         for (int row = 0; row < 32; ++row) {
-            const std::vector<std::uint8_t> rowCounts(counts.begin() + row * 64,
-                                                      counts.begin() + (row + 1) * 64);
+            const std::vector<std::uint8_t> rowCounts(
+                counts.begin() + std::ptrdiff_t{row} * 64,
+                counts.begin() + std::ptrdiff_t{row + 1} * 64);
             for (int plane = 0; plane < mapping.planes; ++plane) {
                 const int pageRow = 4 + row * mapping.planes + plane;
                 for (int x = 0; x < 64; ++x) {
@@ -236,8 +237,8 @@ TEST(MandelRange, FourPlanesTwoLinesAreTwoPictureRowsOfFourPageRows) {
     for (int r = 328; r < 332; ++r) EXPECT_EQ(mandel.rowAt(r)[16], kBackground) << r;
     for (int r = 320; r < 328; ++r) {
         const int row = (r - 320) / 4;
-        const std::vector<std::uint8_t> rowCounts(counts.begin() + row * 8,
-                                                  counts.begin() + row * 8 + 8);
+        const std::vector<std::uint8_t> rowCounts(counts.begin() + std::ptrdiff_t{row} * 8,
+                                                  counts.begin() + std::ptrdiff_t{row} * 8 + 8);
         for (int x = 0; x < 8; ++x) {
             EXPECT_EQ(mandel.pel(128 + x, r),
                       test::referencePel(rowCounts, x, 0, false, 4, (r - 320) % 4))

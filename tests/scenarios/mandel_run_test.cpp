@@ -32,13 +32,16 @@ public:
                 const std::uint8_t* row =
                     page.mapPrimary() +
                     static_cast<std::size_t>(r % page.rowsPerBand()) * page.rowBytes();
-                for (int x = 120; x < 152; ++x) pels_.push_back(((row[x / 8] << (x % 8)) & 0x80) != 0);
+                for (int x = 120; x < 152; ++x)
+                    pels_.push_back(((row[x / 8] << (x % 8)) & 0x80) != 0);
             }
         });
         start();
     }
     // Pel (x, r) of the recorded area, x 120 … 151, r 79 … 96.
-    bool pel(int x, int r) const { return pels_[static_cast<std::size_t>((r - 79) * 32 + x - 120)]; }
+    bool pel(int x, int r) const {
+        return pels_[static_cast<std::size_t>((r - 79) * 32 + x - 120)];
+    }
     void enter(std::string_view item, std::string_view text) {
         const std::size_t mark = type(item);
         EXPECT_TRUE(drawnSince(engine(), mark, "> ____________"));
@@ -81,8 +84,16 @@ TEST(MandelScenario, RangeNumbersAndGoDrawTheDefinitionsPicture) {
     EXPECT_EQ(menuShown(run.engine()).strip, test::kDrawStrip);
     EXPECT_EQ(run.quit(), 0) << run.engine().failure();
 
-    test::ReferencePicture ref{parseNumber("-2.5"), parseNumber("1"), parseNumber("1"),
-                               parseNumber("-1"),   100, 4, 16, 16, 0, 0};
+    test::ReferencePicture ref{parseNumber("-2.5"),
+                               parseNumber("1"),
+                               parseNumber("1"),
+                               parseNumber("-1"),
+                               100,
+                               4,
+                               16,
+                               16,
+                               0,
+                               0};
     const std::vector<std::uint8_t> counts = ref.counts();
     int lit = 0;
     for (int r = 0; r < 16; ++r) {
