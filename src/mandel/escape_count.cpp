@@ -103,7 +103,6 @@ void scalarCounts(std::span<const std::int64_t> rowP, std::int64_t q,
 // 7FFFh) >> 16): hiA·loB holds I·loB shifted up by 16 and H·loB, so adding 7FFFh and shifting
 // rounds H·loB exactly as the word-wise product does.
 constexpr std::int64_t kLaneLimit = std::int64_t{128} << 32;
-constexpr std::int64_t kSquareLimit = std::int64_t{256} << 32;
 constexpr std::int64_t kPointLimit = std::int64_t{16384} << 32;
 constexpr int kLanes = 8;
 constexpr int kGroups = 2;
@@ -114,6 +113,7 @@ constexpr int kGroups = 2;
 // x and y with the words of their magnitudes, x² and y², and P, for eight points.
 struct LaneGroup {
     __m512i x, y, hx, lx, hy, ly, x2, y2, p;
+    alignas(64) std::array<std::int64_t, kLanes> laneP;  // P of each lane, as loaded into p
     std::array<int, kLanes> pel;
     std::array<std::uint32_t, kLanes> start;  // the shared pass count when the lane began
     __mmask8 live;
@@ -158,11 +158,11 @@ TALVEN_AVX512 void groupPass(LaneGroup& g, __m512i q, __m512i modulus, __mmask32
     const __m512i cy = roundedHigh(g.hy, g.ly);
     g.x2 = _mm512_madd52lo_epu64(_mm512_add_epi64(cx, cx), g.hx, g.hx);
     g.y2 = _mm512_madd52lo_epu64(_mm512_add_epi64(cy, cy), g.hy, g.hy);
-    // The tests compare the integer words alone, so the bits above them do not matter.
+    // While |x| and |y| stay below 128, x² and y² are below 2^46 and their sum below 2^47, so
+    // the sum's integer word is positive and at least either square's: its test alone decides.
+    // A lane that reached 128 is settled from its z, where all three tests are made.
     const __m512i sum = _mm512_add_epi64(g.x2, g.y2);
-    escaped = _mm512_mask_cmpgt_epi16_mask(g.liveWords, g.x2, modulus) |
-              _mm512_mask_cmpgt_epi16_mask(g.liveWords, g.y2, modulus) |
-              _mm512_mask_cmpgt_epi16_mask(g.liveWords, sum, modulus);
+    escaped = _mm512_mask_cmpgt_epi16_mask(g.liveWords, sum, modulus);
     // The high words hold |x| and |y| from bit 16 up.
     large = _mm512_mask_cmpge_epu64_mask(g.live, _mm512_or_si512(g.hx, g.hy),
                                          _mm512_set1_epi64(kLaneLimit >> 16));
@@ -191,37 +191,31 @@ struct LaneFeed {
 };
 
 // Settles the lanes that escaped, reached the limit or grew too large, and gives each of them
-// its next point. Runs once for every point or so, so it works lane by lane.
-__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes(LaneGroup& g,
-                                                                                 __mmask32 escaped,
-                                                                                 std::uint32_t pass,
-                                                                                 LaneFeed& feed) {
-    alignas(64) std::array<std::int64_t, kLanes> x{}, y{}, x2{}, y2{}, p{};
-    _mm512_store_si512(x.data(), g.x);
-    _mm512_store_si512(y.data(), g.y);
-    _mm512_store_si512(x2.data(), g.x2);
-    _mm512_store_si512(y2.data(), g.y2);
-    _mm512_store_si512(p.data(), g.p);
+// its next point. Runs about once for every point, lane by lane over the lanes concerned.
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes(
+    LaneGroup& g, __mmask32 escaped, __mmask8 large, bool atLimit, std::uint32_t pass,
+    LaneFeed& feed) {
+    alignas(64) std::array<std::int64_t, kLanes> x{}, y{};
+    if (large != 0) {
+        _mm512_store_si512(x.data(), g.x);
+        _mm512_store_si512(y.data(), g.y);
+    }
+    unsigned concerned = large;
+    for (unsigned l = 0; l < kLanes; ++l) concerned |= ((escaped >> (4 * l + 2)) & 1u) << l;
+    if (atLimit) concerned |= g.live;
     const EscapeLimits& limits = feed.limits;
     __mmask8 fresh = 0;
-    for (std::size_t l = 0; l < kLanes; ++l) {
-        if (((g.live >> l) & 1u) == 0) continue;
+    for (; concerned != 0; concerned &= concerned - 1) {
+        const auto l = static_cast<std::size_t>(__builtin_ctz(concerned));
         const std::uint32_t lanePass = pass - g.start[l];
-        const std::uint64_t mx = magnitude(x[l]), my = magnitude(y[l]);
         const auto pel = static_cast<std::size_t>(g.pel[l]);
-        if (mx >= static_cast<std::uint64_t>(kSquareLimit) ||
-            my >= static_cast<std::uint64_t>(kSquareLimit)) {
-            // The squares in the lanes are not exact: finish from the new z.
-            feed.counts[pel] = continueFromZ(x[l], y[l], lanePass, p[l], feed.q, limits);
+        if (((large >> l) & 1u) != 0) {
+            // Too large for the lanes' shortcut: the squares and tests again, then on plainly.
+            feed.counts[pel] = continueFromZ(x[l], y[l], lanePass, feed.rowP[pel], feed.q, limits);
         } else if (((escaped >> (4 * l + 2)) & 1u) != 0) {
             feed.counts[pel] = countAtPass(limits, lanePass);
         } else if (lanePass == limits.passes()) {
             feed.counts[pel] = 0;
-        } else if (mx >= static_cast<std::uint64_t>(kLaneLimit) ||
-                   my >= static_cast<std::uint64_t>(kLaneLimit)) {
-            const EscapeState s{x[l], y[l], static_cast<std::uint64_t>(x2[l]),
-                                static_cast<std::uint64_t>(y2[l]), lanePass};
-            feed.counts[pel] = continueCount(s, p[l], feed.q, limits);
         } else {
             continue;  // still running
         }
@@ -231,12 +225,12 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes
             g.setLive(static_cast<__mmask8>(g.live & ~(1u << l)));
         } else {
             g.start[l] = pass;
-            p[l] = feed.rowP[static_cast<std::size_t>(next)];
+            g.laneP[l] = feed.rowP[static_cast<std::size_t>(next)];
             fresh = static_cast<__mmask8>(fresh | (1u << l));
         }
     }
     const __m512i zero = _mm512_setzero_si512();
-    g.p = _mm512_mask_mov_epi64(g.p, fresh, _mm512_load_si512(p.data()));
+    g.p = _mm512_mask_load_epi64(g.p, fresh, g.laneP.data());
     g.x = _mm512_mask_mov_epi64(g.x, fresh, zero);
     g.y = _mm512_mask_mov_epi64(g.y, fresh, zero);
     g.hx = _mm512_mask_mov_epi64(g.hx, fresh, zero);
@@ -269,18 +263,18 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void avx512Count
 
     std::array<LaneGroup, kGroups> groups{};
     for (LaneGroup& g : groups) {
-        alignas(64) std::array<std::int64_t, kLanes> p{};
         __mmask8 live = 0;
         for (std::size_t l = 0; l < kLanes; ++l) {
             g.pel[l] = feed.take();
             g.start[l] = 0;
+            g.laneP[l] = 0;
             if (g.pel[l] >= 0) {
                 live = static_cast<__mmask8>(live | (1u << l));
-                p[l] = rowP[static_cast<std::size_t>(g.pel[l])];
+                g.laneP[l] = rowP[static_cast<std::size_t>(g.pel[l])];
             }
         }
         g.setLive(live);
-        g.p = _mm512_load_si512(p.data());
+        g.p = _mm512_load_si512(g.laneP.data());
         g.x = g.y = g.hx = g.lx = g.hy = g.ly = g.x2 = g.y2 = zero;
     }
 
@@ -300,12 +294,12 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void avx512Count
         if (escaped0 == 0 && large0 == 0 && escaped1 == 0 && large1 == 0 && !atLimit) continue;
         if (escaped0 != 0 || large0 != 0 || atLimit) {
             groups[0] = g0;
-            settleLanes(groups[0], escaped0, pass, feed);
+            settleLanes(groups[0], escaped0, large0, atLimit, pass, feed);
             g0 = groups[0];
         }
         if (escaped1 != 0 || large1 != 0 || atLimit) {
             groups[1] = g1;
-            settleLanes(groups[1], escaped1, pass, feed);
+            settleLanes(groups[1], escaped1, large1, atLimit, pass, feed);
             g1 = groups[1];
         }
         limitPass = nextLimitPass(groups, passes);
