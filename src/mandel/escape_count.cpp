@@ -113,9 +113,6 @@ constexpr int kGroups = 2;
 // x and y with the words of their magnitudes, x² and y², and P, for eight points.
 struct LaneGroup {
     __m512i x, y, hx, lx, hy, ly, x2, y2, p;
-    alignas(64) std::array<std::int64_t, kLanes> laneP;  // P of each lane, as loaded into p
-    std::array<int, kLanes> pel;
-    std::array<std::uint32_t, kLanes> start;  // the shared pass count when the lane began
     __mmask8 live;
     __mmask32 liveWords;  // the integer words of the live lanes
 
@@ -126,6 +123,14 @@ struct LaneGroup {
             if (((lanes >> l) & 1u) != 0) liveWords |= 1u << (4 * l + 2);
         }
     }
+};
+
+// What the lanes of a group are working on: the pel, its P, and the shared pass count when
+// the lane began.
+struct LaneBook {
+    alignas(64) std::array<std::int64_t, kLanes> p;
+    std::array<int, kLanes> pel;
+    std::array<std::uint32_t, kLanes> start;
 };
 
 TALVEN_AVX512 __m512i roundedHigh(__m512i hi, __m512i lo) {
@@ -193,8 +198,8 @@ struct LaneFeed {
 // Settles the lanes that escaped, reached the limit or grew too large, and gives each of them
 // its next point. Runs about once for every point, lane by lane over the lanes concerned.
 __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes(
-    LaneGroup& g, __mmask32 escaped, __mmask8 large, bool atLimit, std::uint32_t pass,
-    LaneFeed& feed) {
+    LaneGroup& g, LaneBook& book, __mmask32 escaped, __mmask8 large, bool atLimit,
+    std::uint32_t pass, LaneFeed& feed) {
     alignas(64) std::array<std::int64_t, kLanes> x{}, y{};
     if (large != 0) {
         _mm512_store_si512(x.data(), g.x);
@@ -207,8 +212,8 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes
     __mmask8 fresh = 0;
     for (; concerned != 0; concerned &= concerned - 1) {
         const auto l = static_cast<std::size_t>(__builtin_ctz(concerned));
-        const std::uint32_t lanePass = pass - g.start[l];
-        const auto pel = static_cast<std::size_t>(g.pel[l]);
+        const std::uint32_t lanePass = pass - book.start[l];
+        const auto pel = static_cast<std::size_t>(book.pel[l]);
         if (((large >> l) & 1u) != 0) {
             // Too large for the lanes' shortcut: the squares and tests again, then on plainly.
             feed.counts[pel] = continueFromZ(x[l], y[l], lanePass, feed.rowP[pel], feed.q, limits);
@@ -220,17 +225,17 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes
             continue;  // still running
         }
         const int next = feed.take();
-        g.pel[l] = next;
+        book.pel[l] = next;
         if (next < 0) {
             g.setLive(static_cast<__mmask8>(g.live & ~(1u << l)));
         } else {
-            g.start[l] = pass;
-            g.laneP[l] = feed.rowP[static_cast<std::size_t>(next)];
+            book.start[l] = pass;
+            book.p[l] = feed.rowP[static_cast<std::size_t>(next)];
             fresh = static_cast<__mmask8>(fresh | (1u << l));
         }
     }
     const __m512i zero = _mm512_setzero_si512();
-    g.p = _mm512_mask_load_epi64(g.p, fresh, g.laneP.data());
+    g.p = _mm512_mask_load_epi64(g.p, fresh, book.p.data());
     g.x = _mm512_mask_mov_epi64(g.x, fresh, zero);
     g.y = _mm512_mask_mov_epi64(g.y, fresh, zero);
     g.hx = _mm512_mask_mov_epi64(g.hx, fresh, zero);
@@ -242,14 +247,75 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes
 }
 
 // The pass at which the first live lane of the groups reaches the limit.
-std::uint32_t nextLimitPass(const std::array<LaneGroup, kGroups>& groups, std::uint32_t passes) {
+std::uint32_t nextLimitPass(const std::array<LaneGroup, kGroups>& groups,
+                            const std::array<LaneBook, kGroups>& books, std::uint32_t passes) {
     std::uint32_t next = 0xFFFFFFFFu;
-    for (const LaneGroup& g : groups) {
+    for (std::size_t k = 0; k < kGroups; ++k) {
         for (std::size_t l = 0; l < kLanes; ++l) {
-            if (((g.live >> l) & 1u) != 0) next = std::min(next, g.start[l] + passes);
+            if (((groups[k].live >> l) & 1u) != 0)
+                next = std::min(next, books[k].start[l] + passes);
         }
     }
     return next;
+}
+
+// The passes of both groups until a lane of either escapes or grows too large, or the limit
+// pass comes; returns the pass reached.
+TALVEN_AVX512 std::uint32_t runPasses(LaneGroup& g0, LaneGroup& g1, __m512i q, __m512i modulus,
+                                      std::uint32_t pass, std::uint32_t limitPass,
+                                      std::array<__mmask32, kGroups>& escaped,
+                                      std::array<__mmask8, kGroups>& large) {
+    for (;;) {
+        ++pass;
+        groupPass(g0, q, modulus, escaped[0], large[0]);
+        groupPass(g1, q, modulus, escaped[1], large[1]);
+        const auto events = static_cast<__mmask32>(escaped[0] | escaped[1] |
+                                                   static_cast<__mmask32>(large[0] | large[1]));
+        if (events != 0 || pass == limitPass) [[unlikely]]
+            return pass;
+    }
+}
+
+// The passes of one group alone, for when the other has no lane left.
+TALVEN_AVX512 std::uint32_t runPasses(LaneGroup& g, __m512i q, __m512i modulus, std::uint32_t pass,
+                                      std::uint32_t limitPass, __mmask32& escaped,
+                                      __mmask8& large) {
+    for (;;) {
+        ++pass;
+        groupPass(g, q, modulus, escaped, large);
+        if ((escaped | large) != 0 || pass == limitPass) [[unlikely]]
+            return pass;
+    }
+}
+
+// Moves the live lanes of `from` into free lanes of `to`, which has room for them all, so that
+// the last points of a run take one group's work a pass instead of two.
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void mergeGroups(
+    LaneGroup& to, LaneBook& toBook, LaneGroup& from, LaneBook& fromBook) {
+    constexpr std::size_t kVectors = 9;
+    alignas(64) std::array<std::array<std::int64_t, kLanes>, kVectors> a{}, b{};
+    __m512i* const toV[kVectors] = {&to.x,  &to.y,  &to.hx, &to.lx, &to.hy,
+                                    &to.ly, &to.x2, &to.y2, &to.p};
+    __m512i* const fromV[kVectors] = {&from.x,  &from.y,  &from.hx, &from.lx, &from.hy,
+                                      &from.ly, &from.x2, &from.y2, &from.p};
+    for (std::size_t v = 0; v < kVectors; ++v) {
+        _mm512_store_si512(a[v].data(), *toV[v]);
+        _mm512_store_si512(b[v].data(), *fromV[v]);
+    }
+    unsigned live = to.live;
+    std::size_t free = 0;
+    for (std::size_t l = 0; l < kLanes; ++l) {
+        if (((from.live >> l) & 1u) == 0) continue;
+        while (((live >> free) & 1u) != 0) ++free;
+        for (std::size_t v = 0; v < kVectors; ++v) a[v][free] = b[v][l];
+        toBook.pel[free] = fromBook.pel[l];
+        toBook.start[free] = fromBook.start[l];
+        toBook.p[free] = fromBook.p[l];
+        live |= 1u << free;
+    }
+    for (std::size_t v = 0; v < kVectors; ++v) *toV[v] = _mm512_load_si512(a[v].data());
+    to.setLive(static_cast<__mmask8>(live));
+    from.setLive(0);
 }
 
 __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void avx512Counts(
@@ -262,47 +328,63 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void avx512Count
     const __m512i zero = _mm512_setzero_si512();
 
     std::array<LaneGroup, kGroups> groups{};
-    for (LaneGroup& g : groups) {
+    std::array<LaneBook, kGroups> books{};
+    for (std::size_t k = 0; k < kGroups; ++k) {
+        LaneGroup& g = groups[k];
+        LaneBook& book = books[k];
         __mmask8 live = 0;
         for (std::size_t l = 0; l < kLanes; ++l) {
-            g.pel[l] = feed.take();
-            g.start[l] = 0;
-            g.laneP[l] = 0;
-            if (g.pel[l] >= 0) {
+            book.pel[l] = feed.take();
+            book.start[l] = 0;
+            book.p[l] = 0;
+            if (book.pel[l] >= 0) {
                 live = static_cast<__mmask8>(live | (1u << l));
-                g.laneP[l] = rowP[static_cast<std::size_t>(g.pel[l])];
+                book.p[l] = rowP[static_cast<std::size_t>(book.pel[l])];
             }
         }
         g.setLive(live);
-        g.p = _mm512_load_si512(g.laneP.data());
+        g.p = _mm512_load_si512(book.p.data());
         g.x = g.y = g.hx = g.lx = g.hy = g.ly = g.x2 = g.y2 = zero;
     }
 
-    // The hot loop works on copies of the groups that never leave the registers; settling a
+    // The passes work on copies of the groups that never leave the registers; settling a
     // group goes through its record.
     LaneGroup g0 = groups[0];
     LaneGroup g1 = groups[1];
     std::uint32_t pass = 0;
-    std::uint32_t limitPass = nextLimitPass(groups, passes);
+    std::uint32_t limitPass = nextLimitPass(groups, books, passes);
     while ((g0.live | g1.live) != 0) {
-        ++pass;
-        __mmask32 escaped0 = 0, escaped1 = 0;
-        __mmask8 large0 = 0, large1 = 0;
-        groupPass(g0, qv, modulus, escaped0, large0);
-        groupPass(g1, qv, modulus, escaped1, large1);
-        const bool atLimit = pass == limitPass;
-        if (escaped0 == 0 && large0 == 0 && escaped1 == 0 && large1 == 0 && !atLimit) continue;
-        if (escaped0 != 0 || large0 != 0 || atLimit) {
+        if (g1.live != 0 && feed.next >= pels.size() &&
+            __builtin_popcount(g0.live) + __builtin_popcount(g1.live) <= kLanes) {
             groups[0] = g0;
-            settleLanes(groups[0], escaped0, large0, atLimit, pass, feed);
-            g0 = groups[0];
-        }
-        if (escaped1 != 0 || large1 != 0 || atLimit) {
             groups[1] = g1;
-            settleLanes(groups[1], escaped1, large1, atLimit, pass, feed);
+            mergeGroups(groups[0], books[0], groups[1], books[1]);
+            g0 = groups[0];
             g1 = groups[1];
         }
-        limitPass = nextLimitPass(groups, passes);
+        std::array<__mmask32, kGroups> escaped{};
+        std::array<__mmask8, kGroups> large{};
+        bool atLimit = false;
+        if (g1.live == 0) {
+            pass = runPasses(g0, qv, modulus, pass, limitPass, escaped[0], large[0]);
+            atLimit = pass == limitPass;
+        } else {
+            pass = runPasses(g0, g1, qv, modulus, pass, limitPass, escaped, large);
+            atLimit = pass == limitPass;
+        }
+        if (escaped[0] != 0 || large[0] != 0 || atLimit) {
+            groups[0] = g0;
+            settleLanes(groups[0], books[0], escaped[0], large[0], atLimit, pass, feed);
+            g0 = groups[0];
+        }
+        if (g1.live != 0 && (escaped[1] != 0 || large[1] != 0 || atLimit)) {
+            groups[1] = g1;
+            settleLanes(groups[1], books[1], escaped[1], large[1], atLimit, pass, feed);
+            g1 = groups[1];
+        }
+        // Lanes that leave only raise the first limit pass and new lanes reach theirs after
+        // every lane already there, so the limit pass is worked out again only when it came.
+        if (atLimit) limitPass = nextLimitPass(groups, books, passes);
     }
 }
 

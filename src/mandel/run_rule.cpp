@@ -8,7 +8,7 @@ namespace {
 
 // Pels computed together: enough to keep the lanes of a kernel busy, few enough that a wrong
 // guess wastes little.
-constexpr std::size_t kBatchPels = 64;
+constexpr std::size_t kBatchPels = 128;
 
 struct Rule {
     std::uint32_t passes = 0;
