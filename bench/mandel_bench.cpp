@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "mandel/fixed48.h"
@@ -139,3 +139,46 @@ void BM_MandelDeepZoomPlainDouble(benchmark::State& state) {
 BENCHMARK(BM_MandelDeepZoomPlainDouble)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// Esc at 8192 pels: a picture of 8192 × 64 pels across the middle of the set at Iter 20000,
+// stopped by its sink after the first row, on every thread; `stop_ms` is the time from that
+// row's delivery until drawPicture returned with every worker gone, `row_ms` the time of one
+// such row on one thread.
+void BM_MandelStopAt8192(benchmark::State& state) {
+    constexpr View kWide = {"-2", ".5", ".01", "-.01", 20000, 1000};
+    talven::MandelState m;
+    m.pmin = talven::parseNumber(kWide.pmin);
+    m.pmax = talven::parseNumber(kWide.pmax);
+    m.qmax = talven::parseNumber(kWide.qmax);
+    m.qmin = talven::parseNumber(kWide.qmin);
+    talven::PictureSpec spec;
+    spec.pmin = m.pmin;
+    spec.qmax = m.qmax;
+    spec.widthPels = 8192;
+    spec.rows = 64;
+    spec.steps = talven::pictureSteps(m, 8192, 64);
+    spec.limits = {kWide.iter, kWide.modulus};
+    spec.kernel = talven::bestEscapeKernel();
+    using Clock = std::chrono::steady_clock;
+    double stopMs = 0;
+    double rowMs = 0;
+    for (auto _ : state) {
+        spec.threads = 0;
+        talven::RunHistory history{};
+        Clock::time_point stopped;
+        talven::drawPicture(spec, history, [&](const talven::PictureRow&) {
+            stopped = Clock::now();
+            return false;
+        });
+        stopMs = std::chrono::duration<double, std::milli>(Clock::now() - stopped).count();
+        spec.threads = 1;
+        spec.rows = 1;
+        const Clock::time_point start = Clock::now();
+        talven::drawPicture(spec, history, [](const talven::PictureRow&) { return true; });
+        rowMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        spec.rows = 64;
+    }
+    state.counters["stop_ms"] = stopMs;
+    state.counters["row_ms"] = rowMs;
+}
+BENCHMARK(BM_MandelStopAt8192)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

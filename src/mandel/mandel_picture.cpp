@@ -22,7 +22,7 @@ class PictureRun {
 public:
     PictureRun(const PictureSpec& spec, unsigned workers)
         : spec_(spec),
-          lookahead_(std::max(4u, 2 * workers)),
+          lookahead_(std::max(8u, 8 * workers)),
           slots_(lookahead_),
           states_(spec.rows, RowState::Pending) {
         // P advances by dP from Pmin along a row (filled pels too), Q by dQ from Qmax.
