@@ -152,6 +152,17 @@ TEST(MandelPicture, ASinkStopsThePictureAfterItsRow) {
     int delivered = 0;
     EXPECT_EQ(drawPicture(spec, history, [&](const PictureRow&) { return ++delivered < 3; }), 3);
     EXPECT_EQ(delivered, 3);
+    // An unwind from the sink (Ctrl-Break inside placeBytes) leaves through drawPicture too, the
+    // workers stopped and joined on the way.
+    struct Unwind {};
+    delivered = 0;
+    EXPECT_THROW(drawPicture(spec, history,
+                             [&](const PictureRow&) {
+                                 if (++delivered == 2) throw Unwind{};
+                                 return true;
+                             }),
+                 Unwind);
+    EXPECT_EQ(delivered, 2);
 }
 
 }  // namespace
