@@ -56,6 +56,8 @@ public:
         const int planes = spec_.mapping.planes == 4 ? 4 : 1;
         std::vector<std::uint8_t> counts(spec_.widthPels);
         std::vector<std::uint8_t> pageBytes(rowBytes * static_cast<std::size_t>(planes));
+        // The counts of the row above and of this one, for the guesses of the walk.
+        std::vector<std::uint32_t> above, values(spec_.widthPels);
         for (std::uint16_t j = 0; j < spec_.rows; ++j) {
             RowCounts& row = slotOf(j);
             {
@@ -80,7 +82,9 @@ public:
                     }
                 }
             }
-            walkRow(pointsOf(j), row, history, counts);
+            walkRow(pointsOf(j), row, history, counts, nullptr, RowGuesses{above, values});
+            above.swap(values);
+            values.resize(spec_.widthPels);
             mapColours(counts, spec_.mapping, pageBytes);
             if (!sink(PictureRow{j, counts, pageBytes})) return static_cast<std::uint16_t>(j + 1);
         }

@@ -26,13 +26,13 @@ struct Rule {
 
 // Computes the unknown counts the walk from pel `from` is likely to need, pel `from` first.
 void computeBatch(const RowPoints& points, RowCounts& row, const Rule& rule, RunHistory h,
-                  std::size_t from) {
+                  std::size_t from, std::span<const std::uint32_t> above) {
     const std::size_t width = row.counts.size();
     std::array<std::uint16_t, kBatchPels> pels{};
     std::size_t taken = 0;
     std::uint32_t guess = h.h1;
     for (std::size_t i = from; i < width && taken < kBatchPels;) {
-        std::uint32_t count = guess;
+        std::uint32_t count = above.empty() ? guess : above[i];
         if (row.known[i] != 0) {
             count = row.counts[i];
         } else {
@@ -55,20 +55,29 @@ void computeBatch(const RowPoints& points, RowCounts& row, const Rule& rule, Run
 }  // namespace
 
 bool walkRow(const RowPoints& points, RowCounts& row, RunHistory& history,
-             std::span<std::uint8_t> bytes, const std::atomic<bool>* stop) {
+             std::span<std::uint8_t> bytes, const std::atomic<bool>* stop,
+             const RowGuesses& guesses) {
+    const bool keepValues = guesses.values.size() >= row.counts.size();
+    const std::span<const std::uint32_t> above = guesses.above.size() >= row.counts.size()
+                                                     ? guesses.above
+                                                     : std::span<const std::uint32_t>{};
     const std::size_t width = row.counts.size();
     const Rule rule{points.limits.passes()};
     RunHistory h = history;
     for (std::size_t i = 0; i < width;) {
         if (row.known[i] == 0) {
             if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
-            computeBatch(points, row, rule, h, i);
+            computeBatch(points, row, rule, h, i, above);
         }
         const std::uint32_t count = row.counts[i];
         if (!bytes.empty()) bytes[i] = static_cast<std::uint8_t>(count);
+        if (keepValues) guesses.values[i] = count;
         h.h0 = count;
         if (rule.fills(h, count)) {
             const std::size_t filled = Rule::fillCount(h.h2, i, width);
+            if (keepValues)
+                std::fill_n(guesses.values.begin() + static_cast<std::ptrdiff_t>(i + 1), filled,
+                            h.h2);
             if (!bytes.empty()) {
                 std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(i + 1), filled,
                             static_cast<std::uint8_t>(h.h2));

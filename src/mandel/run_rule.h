@@ -43,13 +43,23 @@ struct RowPoints {
     EscapeKernel kernel = EscapeKernel::Scalar;
 };
 
+// The counts of the row above, which make better guesses than the pel before (neighbouring
+// rows cross the same bands), and where to leave this row's counts for the row below: the
+// count of every pel, computed or filled.
+struct RowGuesses {
+    std::span<const std::uint32_t> above;
+    std::span<std::uint32_t> values;
+};
+
 // Walks one row by the run rule from `history`, computing the counts it needs that `row` does
 // not know yet, and writes the count bytes of every pel to `bytes` (when it is not empty).
 // Counts are computed in batches: from the pel needed, the walk is followed ahead with every
-// unknown count guessed as the one before it, and the pels that walk would compute are
-// computed together (a wrong guess costs a count that is not used; it never changes a pel).
-// A walk stops early, with false, when `stop` is set.
+// unknown count guessed (as the one above it, or else as the one before it), and the pels
+// that walk would compute are computed together (a wrong guess costs a count that is not used
+// or a batch more; it never changes a pel). A walk stops early, with false, when `stop` is
+// set.
 bool walkRow(const RowPoints& points, RowCounts& row, RunHistory& history,
-             std::span<std::uint8_t> bytes, const std::atomic<bool>* stop = nullptr);
+             std::span<std::uint8_t> bytes, const std::atomic<bool>* stop = nullptr,
+             const RowGuesses& guesses = {});
 
 }  // namespace talven
