@@ -1,32 +1,48 @@
 #include "mandel/colour_map.h"
 
-#include <algorithm>
+#include <array>
 
 namespace talven {
 
 void mapColours(std::span<const std::uint8_t> counts, const ColourMapping& mapping,
                 std::span<std::uint8_t> rows) {
     const std::size_t rowBytes = counts.size() / 8;
-    const int planes = mapping.planes == 4 ? 4 : 1;
-    std::fill_n(rows.begin(), static_cast<std::ptrdiff_t>(rowBytes * planes), std::uint8_t{0});
-    unsigned accumulator = 0;
-    for (std::size_t pel = 0; pel < rowBytes * 8; ++pel) {
-        const unsigned v = counts[pel] >> mapping.shift;
-        const auto bit = static_cast<std::uint8_t>(0x80u >> (pel % 8));
-        const std::size_t at = pel / 8;
-        if (planes == 4) {
-            for (std::size_t k = 0; k < 4; ++k) {
-                if (((v >> k) & 1u) != 0) rows[k * rowBytes + at] |= bit;
+    const unsigned shift = mapping.shift;
+    if (mapping.planes == 4) {
+        // Bit k of every shifted count goes to plane k's row.
+        for (std::size_t at = 0; at < rowBytes; ++at) {
+            std::array<unsigned, 4> planes{};
+            for (unsigned k = 0; k < 8; ++k) {
+                const unsigned v = counts[8 * at + k] >> shift;
+                for (unsigned plane = 0; plane < 4; ++plane) {
+                    planes[plane] |= ((v >> plane) & 1u) << (7 - k);
+                }
             }
-        } else if (mapping.dither == Dither::On) {
-            accumulator += v % 16;
-            if (accumulator > 15) {
-                rows[at] |= bit;
-                accumulator -= 16;
+            for (std::size_t plane = 0; plane < 4; ++plane) {
+                rows[plane * rowBytes + at] = static_cast<std::uint8_t>(planes[plane]);
             }
-        } else if ((v & 1u) != 0) {
-            rows[at] |= bit;
         }
+        return;
+    }
+    if (mapping.dither == Dither::On) {
+        unsigned accumulator = 0;
+        for (std::size_t at = 0; at < rowBytes; ++at) {
+            unsigned byte = 0;
+            for (unsigned k = 0; k < 8; ++k) {
+                accumulator += (counts[8 * at + k] >> shift) % 16;
+                if (accumulator > 15) {
+                    byte |= 0x80u >> k;
+                    accumulator -= 16;
+                }
+            }
+            rows[at] = static_cast<std::uint8_t>(byte);
+        }
+        return;
+    }
+    for (std::size_t at = 0; at < rowBytes; ++at) {
+        unsigned byte = 0;
+        for (unsigned k = 0; k < 8; ++k) byte |= ((counts[8 * at + k] >> shift) & 1u) << (7 - k);
+        rows[at] = static_cast<std::uint8_t>(byte);
     }
 }
 

@@ -196,10 +196,10 @@ struct LaneFeed {
 };
 
 // Settles the lanes that escaped, reached the limit or grew too large, and gives each of them
-// its next point. Runs about once for every point, lane by lane over the lanes concerned.
-__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes(
-    LaneGroup& g, LaneBook& book, __mmask32 escaped, __mmask8 large, bool atLimit,
-    std::uint32_t pass, LaneFeed& feed) {
+// its next point. Runs about once for every point, lane by lane over the lanes concerned;
+// inlined, so that the groups stay in registers.
+TALVEN_AVX512 void settleLanes(LaneGroup& g, LaneBook& book, __mmask32 escaped, __mmask8 large,
+                               bool atLimit, std::uint32_t pass, LaneFeed& feed) {
     alignas(64) std::array<std::int64_t, kLanes> x{}, y{};
     if (large != 0) {
         _mm512_store_si512(x.data(), g.x);
@@ -247,13 +247,12 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void settleLanes
 }
 
 // The pass at which the first live lane of the groups reaches the limit.
-std::uint32_t nextLimitPass(const std::array<LaneGroup, kGroups>& groups,
+std::uint32_t nextLimitPass(const std::array<__mmask8, kGroups>& live,
                             const std::array<LaneBook, kGroups>& books, std::uint32_t passes) {
     std::uint32_t next = 0xFFFFFFFFu;
     for (std::size_t k = 0; k < kGroups; ++k) {
         for (std::size_t l = 0; l < kLanes; ++l) {
-            if (((groups[k].live >> l) & 1u) != 0)
-                next = std::min(next, books[k].start[l] + passes);
+            if (((live[k] >> l) & 1u) != 0) next = std::min(next, books[k].start[l] + passes);
         }
     }
     return next;
@@ -352,7 +351,7 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void avx512Count
     LaneGroup g0 = groups[0];
     LaneGroup g1 = groups[1];
     std::uint32_t pass = 0;
-    std::uint32_t limitPass = nextLimitPass(groups, books, passes);
+    std::uint32_t limitPass = nextLimitPass({g0.live, g1.live}, books, passes);
     while ((g0.live | g1.live) != 0) {
         if (g1.live != 0 && feed.next >= pels.size() &&
             __builtin_popcount(g0.live) + __builtin_popcount(g1.live) <= kLanes) {
@@ -373,18 +372,14 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void avx512Count
             atLimit = pass == limitPass;
         }
         if (escaped[0] != 0 || large[0] != 0 || atLimit) {
-            groups[0] = g0;
-            settleLanes(groups[0], books[0], escaped[0], large[0], atLimit, pass, feed);
-            g0 = groups[0];
+            settleLanes(g0, books[0], escaped[0], large[0], atLimit, pass, feed);
         }
         if (g1.live != 0 && (escaped[1] != 0 || large[1] != 0 || atLimit)) {
-            groups[1] = g1;
-            settleLanes(groups[1], books[1], escaped[1], large[1], atLimit, pass, feed);
-            g1 = groups[1];
+            settleLanes(g1, books[1], escaped[1], large[1], atLimit, pass, feed);
         }
         // Lanes that leave only raise the first limit pass and new lanes reach theirs after
         // every lane already there, so the limit pass is worked out again only when it came.
-        if (atLimit) limitPass = nextLimitPass(groups, books, passes);
+        if (atLimit) limitPass = nextLimitPass({g0.live, g1.live}, books, passes);
     }
 }
 
