@@ -108,7 +108,7 @@ constexpr int kLanes = 8;
 constexpr int kGroups = 2;
 
 #define TALVEN_AVX512 \
-    __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"), always_inline)) inline
+    __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma,bmi2"), always_inline)) inline
 
 // x and y with the words of their magnitudes, x² and y², and P, for eight points.
 struct LaneGroup {
@@ -152,11 +152,11 @@ TALVEN_AVX512 void groupPass(LaneGroup& g, __m512i q, __m512i modulus, __mmask32
     const __m512i x = _mm512_add_epi64(g.p, _mm512_sub_epi64(g.x2, g.y2));
     const __m512i cross = _mm512_add_epi64(roundedHigh(g.hx, g.ly), roundedHigh(g.lx, g.hy));
     const __m512i product = _mm512_madd52lo_epu64(cross, g.hx, g.hy);
-    __m512i twice = _mm512_add_epi64(product, product);
+    const __m512i twice = _mm512_add_epi64(product, product);
     const __mmask8 negative = _mm512_movepi64_mask(_mm512_xor_si512(g.x, g.y));
-    twice = _mm512_mask_sub_epi64(twice, negative, _mm512_setzero_si512(), twice);
     g.x = x;
-    g.y = _mm512_add_epi64(twice, q);
+    // Q + 2|x||y|, or Q − 2|x||y| where the signs of x and y differ.
+    g.y = _mm512_mask_sub_epi64(_mm512_add_epi64(q, twice), negative, q, twice);
     splitMagnitude(g.x, g.hx, g.lx);
     splitMagnitude(g.y, g.hy, g.ly);
     const __m512i cx = roundedHigh(g.hx, g.lx);
@@ -206,7 +206,7 @@ TALVEN_AVX512 void settleLanes(LaneGroup& g, LaneBook& book, __mmask32 escaped, 
         _mm512_store_si512(y.data(), g.y);
     }
     unsigned concerned = large;
-    for (unsigned l = 0; l < kLanes; ++l) concerned |= ((escaped >> (4 * l + 2)) & 1u) << l;
+    concerned |= _pext_u32(escaped, 0x44444444u);  // bit 4l + 2 of the words is lane l
     if (atLimit) concerned |= g.live;
     const EscapeLimits& limits = feed.limits;
     __mmask8 fresh = 0;
@@ -289,7 +289,7 @@ TALVEN_AVX512 std::uint32_t runPasses(LaneGroup& g, __m512i q, __m512i modulus, 
 
 // Moves the live lanes of `from` into free lanes of `to`, which has room for them all, so that
 // the last points of a run take one group's work a pass instead of two.
-__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void mergeGroups(
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma,bmi2"))) void mergeGroups(
     LaneGroup& to, LaneBook& toBook, LaneGroup& from, LaneBook& fromBook) {
     constexpr std::size_t kVectors = 9;
     alignas(64) std::array<std::array<std::int64_t, kLanes>, kVectors> a{}, b{};
@@ -317,7 +317,7 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void mergeGroups
     from.setLive(0);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma"))) void avx512Counts(
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512ifma,bmi2"))) void avx512Counts(
     std::span<const std::int64_t> rowP, std::int64_t q, std::span<const std::uint16_t> pels,
     std::span<std::uint16_t> counts, const EscapeLimits& limits) {
     LaneFeed feed{rowP, q, pels, counts, limits, q > -kPointLimit && q < kPointLimit};
@@ -429,7 +429,7 @@ bool kernelAvailable(EscapeKernel kernel) {
             return __builtin_cpu_supports("avx512f") != 0 &&
                    __builtin_cpu_supports("avx512dq") != 0 &&
                    __builtin_cpu_supports("avx512bw") != 0 &&
-                   __builtin_cpu_supports("avx512ifma") != 0;
+                   __builtin_cpu_supports("avx512ifma") != 0 && __builtin_cpu_supports("bmi2") != 0;
 #else
             return false;
 #endif

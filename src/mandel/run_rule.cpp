@@ -9,6 +9,7 @@ namespace {
 // Pels computed together: enough to keep the lanes of a kernel busy, few enough that a wrong
 // guess wastes little.
 constexpr std::size_t kBatchPels = 128;
+constexpr std::size_t kLookaheadPels = 4 * kBatchPels;
 
 struct Rule {
     std::uint32_t passes = 0;
@@ -31,7 +32,10 @@ void computeBatch(const RowPoints& points, RowCounts& row, const Rule& rule, Run
     std::array<std::uint16_t, kBatchPels> pels{};
     std::size_t taken = 0;
     std::uint32_t guess = h.h1;
-    for (std::size_t i = from; i < width && taken < kBatchPels;) {
+    // The walk ahead goes no further than a few batches' worth of pels: beyond that its guesses
+    // are worth little, and the known pels it passes over cost time at every batch.
+    const std::size_t end = std::min(width, from + kLookaheadPels);
+    for (std::size_t i = from; i < end && taken < kBatchPels;) {
         std::uint32_t count = above.empty() ? guess : above[i];
         if (row.known[i] != 0) {
             count = row.counts[i];
