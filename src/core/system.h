@@ -14,6 +14,7 @@
 #include "display/text_state.h"
 #include "draw/pointer_state.h"
 #include "files/browser_state.h"
+#include "mandel/mandel_state.h"
 #include "output/print_state.h"
 #include "platform/machine.h"
 #include "ui/key_state.h"
@@ -42,6 +43,7 @@ struct System {
     PickerState picker;
     CodecState codec;
     PrintState print;
+    MandelState mandel;
 };
 
 }  // namespace talven

@@ -21,6 +21,7 @@
 #include "draw/typing.h"
 #include "files/directory_list.h"
 #include "files/file_commands.h"
+#include "mandel/mandel_commands.h"
 #include "output/print_commands.h"
 #include "output/print_go.h"
 #include "shell/display_commands.h"
@@ -475,21 +476,20 @@ constexpr std::array<const MenuNode*, 6> kApplyItems{&kApplyPunch,    &kApplyXor
 constexpr MenuNode kApply = menu("PUNCH   XOR     OR      NEG PU  A-NEGX  B-NEGO",
                                  "Overlay, Inlay or Merge Lines and patterns", kApplyItems);
 
-// FIXME: RANGE, PMAX, PMIN, QMAX, QMIN, ITER, MODULUS, GO, ZOOM: the Mandelbrot commands.
 constexpr MenuNode kMandelRange =
-    leaf("Set the range where Mandelbrot will go", commandNotBuiltYet);
+    leaf("Set the range where Mandelbrot will go", mandelRangeCommand);
 constexpr MenuNode kMandelPmax =
-    leaf("Pmax - right bound of range in complex plane. (-2.5 to + 1)", commandNotBuiltYet);
+    leaf("Pmax - right bound of range in complex plane. (-2.5 to + 1)", mandelPmaxCommand);
 constexpr MenuNode kMandelPmin =
-    leaf("Pmin - left bound of range in complex plane. (-2.5 to + 1)", commandNotBuiltYet);
+    leaf("Pmin - left bound of range in complex plane. (-2.5 to + 1)", mandelPminCommand);
 constexpr MenuNode kMandelQmax =
-    leaf("Qmax - upper bound of range in complex plane. (-1 to + 1)", commandNotBuiltYet);
+    leaf("Qmax - upper bound of range in complex plane. (-1 to + 1)", mandelQmaxCommand);
 constexpr MenuNode kMandelQmin =
-    leaf("Qmin - lower bound of range in complex plane. (-1 to + 1)", commandNotBuiltYet);
+    leaf("Qmin - lower bound of range in complex plane. (-1 to + 1)", mandelQminCommand);
 constexpr MenuNode kMandelIter =
-    leaf("Max iterations (100-10000). Small = fast, large = more detail", commandNotBuiltYet);
+    leaf("Max iterations (100-10000). Small = fast, large = more detail", mandelIterCommand);
 constexpr MenuNode kMandelModulus =
-    leaf("Max Modulus. (1000-10000). Small = fast, large = more detail", commandNotBuiltYet);
+    leaf("Max Modulus. (1000-10000). Small = fast, large = more detail", mandelModulusCommand);
 
 constexpr MenuNode kShift0 =
     leaf("Mod 16 of color. Most detailed. May be too \"busy\"", bound<selectColourShift, 0>);
@@ -510,8 +510,8 @@ constexpr MenuNode kMandelColor =
     menu("0       1       2       3       4       DITHER  PLANES",
          "Various ways of recording color information", kMandelColorItems);
 
-constexpr MenuNode kMandelGo = leaf("Start the Mandelbrot calculation", commandNotBuiltYet);
-constexpr MenuNode kMandelZoom = leaf("Zoom in on portion of fractal.", commandNotBuiltYet);
+constexpr MenuNode kMandelGo = leaf("Start the Mandelbrot calculation", mandelGoCommand);
+constexpr MenuNode kMandelZoom = leaf("Zoom in on portion of fractal.", mandelZoomCommand);
 constexpr std::array<const MenuNode*, 10> kMandelItems{
     &kMandelRange, &kMandelPmax,    &kMandelPmin,  &kMandelQmax, &kMandelQmin,
     &kMandelIter,  &kMandelModulus, &kMandelColor, &kMandelGo,   &kMandelZoom};

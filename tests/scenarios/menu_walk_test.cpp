@@ -80,20 +80,28 @@ TEST(MenuWalk, FirstLettersPickTheFirstMatchingItemFromTheLeft) {
     Walk walk;
     walk.type("dm");
     EXPECT_EQ(walk.shown().strip, kMandelStrip);
-    // P: PMAX, not PMIN; it runs at once (its command is not built yet: the pending panel).
+    // P: PMAX, not PMIN; it runs at once: its prompt, and the number typed goes to Pmax.
     std::size_t mark = walk.type("P");
     EXPECT_EQ(walk.shown().highlighted, 1);
     EXPECT_EQ(walk.shown().help, "Pmax - right bound of range in complex plane. (-2.5 to + 1)");
-    EXPECT_TRUE(drawnSince(walk.engine(), mark, test::kNotInstalledFirstLine));
-    // The panel's key ends the command: the MANDEL level is left for DRAW, MANDEL highlighted.
+    EXPECT_TRUE(drawnSince(walk.engine(), mark, " Pmax > "));
+    walk.type("1");
     walk.press(kEnter);
-    EXPECT_EQ(walk.shown().strip, kDrawStrip);
-    EXPECT_EQ(walk.shown().highlighted, 9);
+    const MandelState& m = walk.engine().system().mandel;
+    EXPECT_EQ(m.pmax.integer, 1);
+    EXPECT_EQ(m.pmin.integer, 0);
+    // The command returned: the MANDEL level stays, PMAX highlighted.
+    EXPECT_EQ(walk.shown().strip, kMandelStrip);
+    EXPECT_EQ(walk.shown().highlighted, 1);
     // Q: QMAX, not QMIN.
-    mark = walk.type("MQ");
+    mark = walk.type("Q");
     EXPECT_EQ(walk.shown().highlighted, 3);
     EXPECT_EQ(walk.shown().help, "Qmax - upper bound of range in complex plane. (-1 to + 1)");
-    EXPECT_TRUE(drawnSince(walk.engine(), mark, test::kNotInstalledFirstLine));
+    EXPECT_TRUE(drawnSince(walk.engine(), mark, " Pmax > "));
+    walk.type("2");
+    walk.press(kEnter);
+    EXPECT_EQ(m.qmax.integer, 2);
+    EXPECT_EQ(m.qmin.integer, 0);
 }
 
 TEST(MenuWalk, InFileCRunsCheckAtOnce) {
