@@ -16,6 +16,7 @@
 #include "files/browser_state.h"
 #include "output/print_state.h"
 #include "platform/machine.h"
+#include "scan/scan_state.h"
 #include "ui/key_state.h"
 #include "ui/option_state.h"
 #include "ui/picker_state.h"
@@ -42,6 +43,7 @@ struct System {
     PickerState picker;
     CodecState codec;
     PrintState print;
+    ScanState scan;
 };
 
 }  // namespace talven
