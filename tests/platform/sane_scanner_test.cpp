@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_test_support.h"
@@ -209,6 +211,33 @@ TEST(SaneScanner, NoDeviceIsNoScanner) {
     EXPECT_EQ(sane->reset(), result::kNoBoard);
     std::vector<std::uint8_t> line(8);
     EXPECT_EQ(sane->readLine(line), result::kNoBoard);
+}
+
+TEST(SaneScanner, CtrlBreakEndsTheWaitForADeviceThatDoesNotAnswer) {
+    const std::shared_ptr<ScannerBackEnd> sane = saneOrSkip();
+    if (!sane) GTEST_SKIP() << "built without SANE (libsane-dev missing)";
+    // Every read of the device takes two seconds.
+    configureSane("read-delay true\nread-delay-duration 2000000\n");
+    struct Broken {};
+    BreakSignal signal;
+    signal.exchangeHandler([] { throw Broken{}; });
+    sane->setBreakSignal(&signal);
+    ASSERT_EQ(sane->reset(), 0);
+    ScanParameters p;
+    p.widthPels = 64;
+    ASSERT_EQ(sane->setParameters(p), 0);
+    std::thread pressing([&signal] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        signal.raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::uint8_t> line(8);
+    EXPECT_THROW(sane->readLine(line), Broken);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    pressing.join();
+    // The scanner answers again afterwards.
+    configureSane();
+    EXPECT_EQ(sane->reset(), 0);
 }
 
 }  // namespace
