@@ -10,7 +10,11 @@ namespace talven::platform {
 
 namespace {
 constexpr int kMostSamples = 4;
-}
+// More than any scanner's line: a frame that claims more is refused before a buffer is sized
+// from it.
+constexpr int kMostLineBytes = 1 << 22;
+constexpr int kMostLinePixels = 1 << 20;
+}  // namespace
 
 SaneLineAssembler::SaneLineAssembler(const SaneFrameShape& frame, const ScanParameters& asked)
     : frame_(frame), asked_(asked) {
@@ -19,7 +23,9 @@ SaneLineAssembler::SaneLineAssembler(const SaneFrameShape& frame, const ScanPara
     const long long needed =
         (static_cast<long long>(frame.pixelsPerLine) * channels * frame.depth + 7) / 8;
     usable_ = depthKnown && !(frame.depth == 1 && channels == 3) && frame.bytesPerLine > 0 &&
-              frame.pixelsPerLine > 0 && needed <= frame.bytesPerLine && frame.deviceDpi > 0;
+              frame.bytesPerLine <= kMostLineBytes && frame.pixelsPerLine > 0 &&
+              frame.pixelsPerLine <= kMostLinePixels && needed <= frame.bytesPerLine &&
+              frame.deviceDpi > 0;
     if (!usable_) return;
     raw_.resize(static_cast<std::size_t>(frame.bytesPerLine));
     // Frame pixels under one delivered pel: the reduction, at the device's resolution.
@@ -32,11 +38,14 @@ SaneLineAssembler::SaneLineAssembler(const SaneFrameShape& frame, const ScanPara
     for (std::size_t i = 0; i < width; ++i) {
         bool inside = true;
         std::vector<int> columns;
-        for (int j = 0; j < samplesPerPel_; ++j) {
-            const auto x = static_cast<int>(
-                std::floor((static_cast<double>(i) + (j + 0.5) / samplesPerPel_) * perPel));
-            if (x >= frame.pixelsPerLine) inside = false;
-            columns.push_back(x);
+        for (int j = 0; j < samplesPerPel_ && inside; ++j) {
+            const double x =
+                std::floor((static_cast<double>(i) + (j + 0.5) / samplesPerPel_) * perPel);
+            if (x >= frame.pixelsPerLine) {
+                inside = false;
+            } else {
+                columns.push_back(static_cast<int>(x));
+            }
         }
         if (!inside) break;
         sampleColumns_.insert(sampleColumns_.end(), columns.begin(), columns.end());

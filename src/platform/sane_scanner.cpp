@@ -257,8 +257,9 @@ private:
             cancel_ = true;
         }
         cv_.notify_all();
-        // SANE allows sane_cancel at any time, from any thread; a read that blocks returns.
-        if (SANE_Handle h = handle_.load()) sane_cancel(h);
+        // The SANE thread cancels the scan itself once the read in progress returns: the
+        // standard allows sane_cancel from another thread, but backends are not all safe
+        // against it while they start or read.
     }
 
     void work() {

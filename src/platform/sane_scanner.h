@@ -10,8 +10,9 @@
 //
 // SANE can block (a network scanner, a device that warms up), so every SANE call runs on a
 // thread of the back-end's own; the system thread waits for the answer and still sees
-// Ctrl-Break while it waits. A scan left unfinished is cancelled when the system next waits
-// for the user, or at the next reset.
+// Ctrl-Break while it waits. A scan left unfinished is given up when the system next waits
+// for the user, or at the next reset: the SANE thread cancels it once the read it is in
+// returns, and the next call to SANE waits for that.
 
 #include <memory>
 #include <optional>

@@ -216,8 +216,8 @@ TEST(SaneScanner, NoDeviceIsNoScanner) {
 TEST(SaneScanner, CtrlBreakEndsTheWaitForADeviceThatDoesNotAnswer) {
     const std::shared_ptr<ScannerBackEnd> sane = saneOrSkip();
     if (!sane) GTEST_SKIP() << "built without SANE (libsane-dev missing)";
-    // Every read of the device takes two seconds.
-    configureSane("read-delay true\nread-delay-duration 2000000\n");
+    // Every read of the device takes a second.
+    configureSane("read-delay true\nread-delay-duration 1000000\n");
     struct Broken {};
     BreakSignal signal;
     signal.exchangeHandler([] { throw Broken{}; });
@@ -233,7 +233,7 @@ TEST(SaneScanner, CtrlBreakEndsTheWaitForADeviceThatDoesNotAnswer) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::uint8_t> line(8);
     EXPECT_THROW(sane->readLine(line), Broken);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
     pressing.join();
     // The scanner answers again afterwards.
     configureSane();

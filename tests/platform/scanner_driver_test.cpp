@@ -264,6 +264,9 @@ TEST(SaneLines, UnhandledLayoutsAreRefused) {
     f = greyFrame(8, 100, 1);
     f.bytesPerLine = 50;  // fewer bytes than the pixels need
     EXPECT_FALSE(SaneLineAssembler(f, p).usable());
+    f = greyFrame(8, 100, 1);
+    f.bytesPerLine = 0x7FFFFFFF;  // a line no scanner has: refused before anything is sized
+    EXPECT_FALSE(SaneLineAssembler(f, p).usable());
 }
 
 }  // namespace
