@@ -154,6 +154,10 @@ TEST(CapCardRun, LaterPagesGoToNumberedPngFilesReadBackAsTheCardsPage) {
     const app::DecodedPicture paper = randomPaper(200, 50);
     CardRun c(paper, true, "out.png");
     c.run().type("SI");
+    c.run().type("DR3");  // 300 dpi, the paper's own resolution
+    c.run().press(keys::kSpace);
+    c.toRoot();
+    c.run().type("SI");
     c.range(0, 0, 4, 4);
     c.run().type("S");
     c.run().press(keys::kSpace);
@@ -165,13 +169,23 @@ TEST(CapCardRun, LaterPagesGoToNumberedPngFilesReadBackAsTheCardsPage) {
         c.run().type("CP");
     }
     EXPECT_EQ(c.run().quit(), 0);
-    for (const char* name : {"out.png", "out-2.png"}) {
+    // The first page has the range's first row at the top, the second two rows lower.
+    for (const auto& [name, top] : {std::pair{"out.png", 0}, std::pair{"out-2.png", 2}}) {
         const std::filesystem::path path = c.file().parent_path() / name;
         std::string error;
         const std::unique_ptr<app::HostPictureReader> png = app::openPng(readAll(path), error);
         ASSERT_TRUE(png) << name << ": " << error;
         EXPECT_EQ(png->width(), platform::kCardPagePels);
         EXPECT_EQ(png->height(), platform::kCardPageRows);
+        // The reader gives rows in the page's sense (a set bit white): the card's black dots,
+        // the range's white pels, come back clear; the zero bytes after them white.
+        std::vector<std::uint8_t> row(kCardRow);
+        for (int r = 0; r <= top; ++r) ASSERT_TRUE(png->row(row));
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(row[static_cast<std::size_t>(b)],
+                      static_cast<std::uint8_t>(~paper.rows[static_cast<std::size_t>(b)]))
+                << name;
+        EXPECT_EQ(row[4], 0xFF);
     }
     EXPECT_FALSE(std::filesystem::exists(c.file().parent_path() / "out-3.png"));
 }

@@ -256,6 +256,18 @@ TEST(ScanRun, EscKeepsTheLinesAlreadyPlacedAndSoundsBlipBlopBlip) {
     scanner->escAfterLine = 4;
     s.run().type("SI");
     s.range(0, 0, 4, 40);
+    // Esc at LOCATE keeps the old start location; Esc at the prepare panel scans nothing.
+    s.locate(2, 4);
+    s.run().type("L");
+    s.run().press(keys::kRight, 3);
+    s.run().press(keys::kEsc);
+    EXPECT_EQ(s.run().system().scan.locX, 2);
+    EXPECT_EQ(s.run().system().scan.locY, 4);
+    s.run().type("S");
+    s.run().press(keys::kEsc);
+    EXPECT_EQ(scanner->lines, 0);
+    EXPECT_EQ(menuShown(s.run().engine()).strip, "IX-12   PRINCTN");
+    s.run().type("I");
     s.tones();
     s.scan();
     EXPECT_EQ(s.tones(), "blip blop blip blip blip");
