@@ -1,5 +1,35 @@
 #include "platform/sane_scanner.h"
 
+namespace talven::platform {
+
+std::int16_t saneStatusResult(int status) {
+    // The SANE standard's status codes (sane.h).
+    constexpr int kDeviceBusy = 3;
+    constexpr int kEof = 5;
+    constexpr int kJammed = 6;
+    constexpr int kNoDocs = 7;
+    constexpr int kCoverOpen = 8;
+    constexpr int kIoError = 9;
+    constexpr int kAccessDenied = 11;
+    switch (status) {
+        case kEof:
+        case kNoDocs:
+            return scanner_result::kEndOfPaper;
+        case kIoError:
+        case kDeviceBusy:
+            return scanner_result::kTimeOut;
+        case kJammed:
+            return scanner_result::kPaperTooLong;
+        case kCoverOpen:
+        case kAccessDenied:
+            return scanner_result::kNoBoard;
+        default:
+            return scanner_result::kBadDataLength;
+    }
+}
+
+}  // namespace talven::platform
+
 #if TALVEN_HAVE_SANE
 
 #include <sane/sane.h>
@@ -31,22 +61,13 @@ constexpr auto kBreakPoll = std::chrono::milliseconds(20);
 constexpr double kMmPerInch = 25.4;
 
 std::int16_t driverResult(SANE_Status status) {
-    switch (status) {
-        case SANE_STATUS_EOF:
-        case SANE_STATUS_NO_DOCS:
-            return result::kEndOfPaper;
-        case SANE_STATUS_IO_ERROR:
-        case SANE_STATUS_DEVICE_BUSY:
-            return result::kTimeOut;
-        case SANE_STATUS_JAMMED:
-            return result::kPaperTooLong;
-        case SANE_STATUS_COVER_OPEN:
-        case SANE_STATUS_ACCESS_DENIED:
-            return result::kNoBoard;
-        default:
-            return result::kBadDataLength;
-    }
+    return saneStatusResult(static_cast<int>(status));
 }
+
+static_assert(SANE_STATUS_DEVICE_BUSY == 3 && SANE_STATUS_EOF == 5 && SANE_STATUS_JAMMED == 6 &&
+                  SANE_STATUS_NO_DOCS == 7 && SANE_STATUS_COVER_OPEN == 8 &&
+                  SANE_STATUS_IO_ERROR == 9 && SANE_STATUS_ACCESS_DENIED == 11,
+              "the status codes of the SANE standard");
 
 // One option of the open device, found by its name each time (setting an option may reload
 // the others).

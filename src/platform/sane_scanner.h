@@ -14,6 +14,7 @@
 // for the user, or at the next reset: the SANE thread cancels it once the read it is in
 // returns, and the next call to SANE waits for that.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ namespace talven::platform {
 
 // Whether this build has SANE.
 bool saneBuiltIn();
+
+// The driver's result for a SANE status a scan ended with (the SANE_Status value).
+std::int16_t saneStatusResult(int status);
 
 // The back-end; nothing, with the reason in `error`, when the build has no SANE. Nothing is
 // asked of SANE before the driver's first reset.
