@@ -36,7 +36,11 @@ struct BenchPage {
     // drive C is `driveC` (see pageMachine).
     BenchPage(bool direct, std::uint8_t fill, std::uint16_t emsKB,
               std::uint16_t rowBytes = kBenchRowBytes, const std::filesystem::path& driveC = {})
-        : machine(pageMachine(direct, driveC)), system(machine) {
+        : BenchPage(pageMachine(direct, driveC), fill, emsKB, rowBytes) {}
+    // The same on a virtual PC of `config` (with the devices a benchmark puts in it).
+    BenchPage(platform::MachineConfig config, std::uint8_t fill, std::uint16_t emsKB,
+              std::uint16_t rowBytes)
+        : machine(std::move(config)), system(machine) {
         system.settings.setRowBytes(rowBytes);
         platform::Dos& dos = machine.dos();
         if (!keepProgramImage(dos) || !takeWorkArea(dos, system.start) ||

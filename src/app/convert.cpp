@@ -135,6 +135,26 @@ public:
         return std::nullopt;
     }
 
+    // Reads the input and fetches it into host rows.
+    std::optional<std::string> decodeInto(DecodedPicture& picture) {
+        std::string error;
+        if (!readInput(error)) return error;
+        prepareFetch();
+        picture.width = pelWidth_;
+        picture.height = pictureRows_;
+        picture.rowBytes = pictureBytes_;
+        picture.rows.clear();
+        picture.rows.reserve(static_cast<std::size_t>(pictureBytes_) *
+                             static_cast<std::size_t>(pictureRows_));
+        const std::span<const std::uint8_t> io = ioBuffer(system());
+        while (const std::optional<std::uint16_t> count = fetchRows(system())) {
+            picture.rows.insert(picture.rows.end(), io.begin(), io.begin() + *count);
+        }
+        picture.height = static_cast<int>(picture.rows.size() /
+                                          static_cast<std::size_t>(std::max(pictureBytes_, 1)));
+        return std::nullopt;
+    }
+
 private:
     System& system() { return bench_.system(); }
 
@@ -830,6 +850,22 @@ std::optional<std::string> loadPicture(System& system, const LoadOptions& load,
         return std::string(e.what());
     } catch (...) {
         return std::string("the picture could not be loaded");
+    }
+}
+
+std::optional<std::string> decodePicture(const LoadOptions& load, DecodedPicture& picture) {
+    ConvertOptions options;
+    options.input = load.file;
+    options.from = load.format;
+    options.tnemsAddress = load.tnemsAddress;
+    try {
+        const ConvertReporter quiet;
+        Conversion conversion(options, quiet);
+        return conversion.decodeInto(picture);
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    } catch (...) {
+        return std::string("the picture could not be read");
     }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace talven {
 struct System;
@@ -92,5 +93,18 @@ struct LoadOptions {
 // cut to the page. Runs on the system's thread. Nothing on success, else the reason.
 std::optional<std::string> loadPicture(System& system, const LoadOptions& load,
                                        const ConvertReporter& reporter = {});
+
+// A picture decoded into rows in the page's sense (a set bit white), `rowBytes` apart, the pad
+// bits of each row's last byte clear.
+struct DecodedPicture {
+    int width = 0;  // pels
+    int height = 0;
+    int rowBytes = 0;
+    std::vector<std::uint8_t> rows;
+};
+
+// Reads a picture file as loadPicture does, into `picture` instead of a page (the widest page,
+// 8192 pels, cuts it). Nothing on success, else the reason.
+std::optional<std::string> decodePicture(const LoadOptions& load, DecodedPicture& picture);
 
 }  // namespace talven::app

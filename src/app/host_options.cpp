@@ -132,7 +132,69 @@ std::string applyConventional(HostOptions& o, const std::string& value) {
     return {};
 }
 
+std::string applyScanner(HostOptions& o, const std::string& value) {
+    return parseScannerChoice(value, o.scanner);
+}
+
+std::string applyCapCard(HostOptions& o, const std::string& value) {
+    if (value.empty()) {
+        o.capCard.reset();
+        return {};
+    }
+    CapCardChoice choice;
+    if (std::string err = parseCapCardChoice(value, choice); !err.empty()) return err;
+    o.capCard = choice;
+    return {};
+}
+
 }  // namespace
+
+std::string parseScannerChoice(const std::string& value, ScannerChoice& choice) {
+    ScannerChoice c;
+    if (value.empty()) return "--scanner wants sane, sane:DEVICE, FILE, FILE@DPI or none";
+    if (value == "none") {
+        c.kind = ScannerChoice::Kind::None;
+    } else if (value == "test") {
+        c.kind = ScannerChoice::Kind::TestSheet;
+    } else if (value == "sane" || value.rfind("sane:", 0) == 0) {
+        c.kind = ScannerChoice::Kind::Sane;
+        if (value.size() > 5) c.saneDevice = value.substr(5);
+    } else {
+        c.kind = ScannerChoice::Kind::File;
+        std::string path = value;
+        if (const std::size_t at = value.rfind('@'); at != std::string::npos) {
+            std::uint32_t dpi = 0;
+            if (!parseNumber(value.substr(at + 1), dpi) || dpi < 10 || dpi > 2400) {
+                return "--scanner FILE@DPI wants a resolution of 10 to 2400 dpi, not '" +
+                       value.substr(at + 1) + "'";
+            }
+            c.dpi = static_cast<int>(dpi);
+            path = value.substr(0, at);
+        }
+        if (path.empty()) return "--scanner FILE@DPI names no file";
+        c.file = path;
+    }
+    choice = c;
+    return {};
+}
+
+std::string parseCapCardChoice(const std::string& value, CapCardChoice& choice) {
+    CapCardChoice c;
+    std::string file = value;
+    if (const std::size_t comma = value.rfind(','); comma != std::string::npos) {
+        const std::string port = value.substr(comma + 1);
+        if (port.size() != 4 || (port.rfind("LPT", 0) != 0 && port.rfind("lpt", 0) != 0) ||
+            port[3] < '1' || port[3] > '3') {
+            return "--capcard wants FILE or FILE,LPTn with n 1 to 3, not '" + value + "'";
+        }
+        c.port = static_cast<std::uint16_t>(port[3] - '1');
+        file = value.substr(0, comma);
+    }
+    if (file.empty()) return "--capcard names no file for the pages";
+    c.file = file;
+    choice = c;
+    return {};
+}
 
 std::optional<std::string> processEnvironment(const char* name) {
     const char* v = std::getenv(name);
@@ -174,11 +236,19 @@ std::string usageText() {
            "                      an unmapped port is a printer that is switched off\n"
            "  --com N=DEVICE      serial port COMN (N 1-3) on a termios device (/dev/ttyUSB0);\n"
            "                      COM INIT sets its speed, parity, data and stop bits\n"
+           "  --scanner WHAT      the scanner of SCAN: sane (the first SANE device), sane:DEVICE,\n"
+           "                      FILE or FILE@DPI (a picture as the paper, 300 dpi unless\n"
+           "                      given), test (a built-in test sheet, the default) or none\n"
+           "                      (no driver)\n"
+           "  --capcard FILE[,LPTn]  a CAPCard on LPTn (default LPT1): each page it ejects is\n"
+           "                      written to FILE, then FILE-2, FILE-3 ... (PNG when FILE ends\n"
+           "                      in .png, else PBM); without it no card is installed\n"
            "  --help, --version\n"
            "\n"
            "environment: TALVEN_DRIVES (L=DIR;L=DIR...), TALVEN_ADAPTER, TALVEN_EMS,\n"
            "TALVEN_CONVENTIONAL, TALVEN_LPT1..TALVEN_LPT3 (TARGET), TALVEN_COM1..TALVEN_COM3\n"
-           "(DEVICE); options given on the command line take precedence.\n"
+           "(DEVICE), TALVEN_SCANNER (WHAT), TALVEN_CAPCARD (FILE[,LPTn]); options given on the\n"
+           "command line take precedence.\n"
            "Under tnems, TALVEN_EMS_DRIVER names its EMS driver, which replaces the built-in one.\n"
            "TALVEN_FRAME_LOG=FILE makes the window log each frame and key (ms) to FILE.\n"
            "In the window, F11 toggles full screen and Ctrl-Pause is Ctrl-Break.\n";
@@ -209,7 +279,8 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
     };
     for (const EnvSetting& s :
          {EnvSetting{"TALVEN_ADAPTER", applyAdapter}, EnvSetting{"TALVEN_EMS", applyEms},
-          EnvSetting{"TALVEN_CONVENTIONAL", applyConventional}}) {
+          EnvSetting{"TALVEN_CONVENTIONAL", applyConventional},
+          EnvSetting{"TALVEN_SCANNER", applyScanner}, EnvSetting{"TALVEN_CAPCARD", applyCapCard}}) {
         if (auto v = environment(s.name)) {
             if (r.error = s.apply(o, *v); !r.error.empty()) {
                 r.error = std::string(s.name) + ": " + r.error;
@@ -291,6 +362,12 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
         } else if (a == "--com") {
             if (!value(a, v)) return r;
             err = applyCom(o, v);
+        } else if (a == "--scanner") {
+            if (!value(a, v)) return r;
+            err = applyScanner(o, v);
+        } else if (a == "--capcard") {
+            if (!value(a, v)) return r;
+            err = v.empty() ? "--capcard names no file for the pages" : applyCapCard(o, v);
         } else if (a == "--max-keys") {
             if (!value(a, v)) return r;
             err = applyMaxKeys(o, v);

@@ -14,6 +14,22 @@ namespace talven::app {
 
 // The version both programs report.
 inline constexpr char kTalvenVersion[] = "0.1.0";
+// --scanner: what the scanner driver on interrupt 7Fh scans. By default the built-in test
+// sheet; `none` loads no driver.
+struct ScannerChoice {
+    enum class Kind : std::uint8_t { TestSheet, None, Sane, File };
+    Kind kind = Kind::TestSheet;
+    std::string saneDevice;  // empty: the first device SANE finds
+    std::filesystem::path file;
+    int dpi = 300;  // of the picture file
+};
+
+// --capcard FILE[,LPTn]: a CAPCard on printer port LPTn (LPT1 by default) whose pages are
+// written to FILE (PNG when the name ends in .png, else PBM), FILE-2, FILE-3 ... after it.
+struct CapCardChoice {
+    std::filesystem::path file;
+    std::uint16_t port = 0;
+};
 
 struct HostOptions {
     platform::MachineConfig machine;
@@ -30,6 +46,8 @@ struct HostOptions {
     // --max-keys N: the bound on the stream characters played (0: none); a headless run has
     // kHeadlessMaxKeys when the option is not given.
     std::optional<std::uint64_t> maxKeys;
+    ScannerChoice scanner;
+    std::optional<CapCardChoice> capCard;
 };
 
 // A headless run plays at most this many stream characters, so that a "*" that replays the
@@ -54,5 +72,9 @@ ParseResult parseHostOptions(const std::vector<std::string>& args,
 std::optional<std::string> tnemsDriverAddress(Environment environment = processEnvironment);
 
 std::string usageText();
+
+// The value of --scanner and of --capcard; an empty text on success, else the reason.
+std::string parseScannerChoice(const std::string& value, ScannerChoice& choice);
+std::string parseCapCardChoice(const std::string& value, CapCardChoice& choice);
 
 }  // namespace talven::app

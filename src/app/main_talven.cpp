@@ -10,6 +10,7 @@
 
 #include "app/convert.h"
 #include "app/engine.h"
+#include "app/host_devices.h"
 #include "app/host_options.h"
 #include "app/page_dump.h"
 #include "app/png_file.h"
@@ -116,6 +117,11 @@ int main(int argc, char** argv) {
     }
     options.machine.clock =
         headless ? talven::platform::ClockMode::Virtual : talven::platform::ClockMode::Real;
+
+    if (const std::optional<std::string> error = installHostDevices(options, options.machine)) {
+        std::fprintf(stderr, "talven: %s\n", error->c_str());
+        return 1;
+    }
 
     std::optional<PictureLoad> load;
     if (options.load)

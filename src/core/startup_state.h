@@ -37,6 +37,9 @@ struct StartupState {
     std::function<void(System&)> beforeExit;
     std::span<std::uint8_t> lzwArea;
     std::span<std::uint8_t> ioBuffer;
+    // Where the I/O buffer lies in conventional memory (its offset there is 0), for the
+    // drivers that take a buffer's address: the scanner's, the CAPCard's.
+    std::uint16_t ioBufferSegment = 0;
 };
 
 }  // namespace talven

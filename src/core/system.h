@@ -17,6 +17,7 @@
 #include "mandel/mandel_state.h"
 #include "output/print_state.h"
 #include "platform/machine.h"
+#include "scan/scan_state.h"
 #include "ui/key_state.h"
 #include "ui/option_state.h"
 #include "ui/picker_state.h"
@@ -44,6 +45,7 @@ struct System {
     CodecState codec;
     PrintState print;
     MandelState mandel;
+    ScanState scan;
 };
 
 }  // namespace talven

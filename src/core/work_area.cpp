@@ -19,6 +19,7 @@ bool takeWorkArea(platform::Dos& dos, StartupState& start) {
     std::uint8_t* area = dos.memory(work.value, kWorkAreaBytes);
     start.lzwArea = std::span<std::uint8_t>(area, kLzwAreaBytes);
     start.ioBuffer = std::span<std::uint8_t>(area + kLzwAreaBytes, kIoBufferBytes);
+    start.ioBufferSegment = static_cast<std::uint16_t>(work.value + kLzwAreaBytes / 16);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <cstdio>
+
 #include "platform/tnems_ems_client.h"
 
 namespace talven::platform {
@@ -16,10 +18,24 @@ Machine::Machine(MachineConfig config)
       video_(config.adapter),
       speaker_(clock_),
       printers_(config.ports),
-      serial_(config.ports) {
+      serial_(config.ports),
+      scanner_(*dos_, break_, std::move(config.scanner)) {
+    if (config.capCard) {
+        HostReport report = config.ports.report;
+        capCard_ = std::make_unique<CapCard>(
+            *dos_, std::move(*config.capCard), [report](const std::string& line) {
+                if (report) {
+                    report(line);
+                } else {
+                    std::fprintf(stderr, "talven: %s\n", line.c_str());
+                }
+            });
+        printers_.attachCapCard(capCard_.get());
+    }
     input_.setPauseHook([this] {
         printers_.pause();
         serial_.pause();
+        scanner_.pause();
     });
     if (config.tnemsAddress) {
         if (std::unique_ptr<TnemsEmsClient> tnems = TnemsEmsClient::connect(*config.tnemsAddress)) {
@@ -36,6 +52,7 @@ Machine::Machine(MachineConfig config)
 
 Machine::~Machine() {
     input_.setPauseHook(nullptr);
+    printers_.attachCapCard(nullptr);
     printers_.close();
     serial_.close();
     dos_->setCallHook(nullptr);

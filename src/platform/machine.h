@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/break_signal.h"
+#include "platform/cap_card.h"
 #include "platform/clock.h"
 #include "platform/debugger.h"
 #include "platform/dos.h"
@@ -20,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/printer_ports.h"
+#include "platform/scanner_driver.h"
 #include "platform/serial_ports.h"
 #include "platform/speaker.h"
 #include "platform/video_card.h"
@@ -40,6 +42,10 @@ struct MachineConfig {
     bool mouse = true;
     // The host ends of LPT1-3 and COM1-3; an unmapped port is a printer that is switched off.
     PortConfig ports;
+    // The scanner driver's back-end; nothing: no driver is loaded (vector 7Fh is 0).
+    std::shared_ptr<ScannerBackEnd> scanner;
+    // A CAPCard in the machine; nothing: none is installed.
+    std::optional<CapCardConfig> capCard;
 };
 
 class Machine {
@@ -61,6 +67,10 @@ public:
     // Interrupt 17h and interrupt 14h.
     PrinterPorts& printers() { return printers_; }
     SerialPorts& serial() { return serial_; }
+    // Software interrupt 7Fh.
+    ScannerDriver& scanner() { return scanner_; }
+    // The CAPCard behind interrupt 17h function 10h, or nullptr when there is none.
+    CapCard* capCard() { return capCard_.get(); }
 
     // Interrupt 67h: the driver behind it, or nullptr when none is installed.
     EmsDriver* ems() { return ems_.get(); }
@@ -103,6 +113,8 @@ private:
     Debugger debugger_;
     PrinterPorts printers_;
     SerialPorts serial_;
+    ScannerDriver scanner_;
+    std::unique_ptr<CapCard> capCard_;
     std::unique_ptr<EmsDriver> ems_;
     DosCallHook* tnemsHook_ = nullptr;  // owned by the driver in ems_
     std::uint32_t endOfInterrupts_ = 0;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/cap_card.h"
+
 namespace talven::platform {
 
 std::uint8_t printerStatus(StreamFault fault) {
@@ -44,8 +46,23 @@ std::uint8_t PrinterPorts::printCharacter(std::uint16_t number, std::uint8_t cha
     Port* p = port(number);
     if (p == nullptr) return printer_status::kSwitchedOff;
     ++p->calls;
+    if (card_ != nullptr && card_->port() == number) {
+        if (!card_->printerByte(character)) return printer_status::kSwitchedOff;
+        if (!p->stream) return printer_status::kReady;
+    }
     if (!p->stream) return printer_status::kSwitchedOff;
     return printerStatus(p->stream->put(character));
+}
+
+void PrinterPorts::capCardService(const Regs& regs, std::span<const std::uint16_t, 7> block) {
+    constexpr std::uint8_t kCardFunction = 0x10;
+    constexpr std::uint8_t kCardSubfunction = 0x2F;
+    constexpr std::uint16_t kCardPrinter = 0xFFFF;
+    if (card_ == nullptr || regs.ah() != kCardFunction || regs.al() != kCardSubfunction ||
+        regs.dx != kCardPrinter) {
+        return;
+    }
+    card_->placeLines(block);
 }
 
 std::uint8_t PrinterPorts::initialise(std::uint16_t number) {
@@ -54,6 +71,8 @@ std::uint8_t PrinterPorts::initialise(std::uint16_t number) {
 
 std::uint8_t PrinterPorts::status(std::uint16_t number) {
     Port* p = port(number);
+    if (p != nullptr && !p->stream && card_ != nullptr && card_->port() == number)
+        return printer_status::kReady;
     if (p == nullptr || !p->stream) return printer_status::kSwitchedOff;
     return printerStatus(p->stream->probe());
 }

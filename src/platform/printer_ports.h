@@ -16,8 +16,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "platform/port_stream.h"
+#include "platform/regs.h"
+
+namespace talven::platform {
+class CapCard;
+}
 
 namespace talven::platform {
 
@@ -61,6 +67,13 @@ public:
     std::uint8_t initialise(std::uint16_t port);
     // Function 2: the status.
     std::uint8_t status(std::uint16_t port);
+    // Function 10h with AL 2Fh and DX FFFFh: the CAPCard's service, with the raster line
+    // block the call points at. Without a card, or with other registers, nothing happens.
+    void capCardService(const Regs& regs, std::span<const std::uint16_t, 7> block);
+
+    // A CAPCard on its port: every byte printed there reaches the card as well. On a port that
+    // is not mapped the card is the printer, and it takes every byte.
+    void attachCapCard(CapCard* card) { card_ = card; }
 
     // The system waits for input: each port writes what it holds.
     void pause();
@@ -80,6 +93,7 @@ private:
     const Port* port(std::uint16_t number) const;
 
     std::array<Port, PortConfig::kPorts> ports_;
+    CapCard* card_ = nullptr;
 };
 
 // The status byte of a fault.

@@ -2,9 +2,6 @@
 // already defined. Item names live in the parent's strip (item i at column 8 × i); each child
 // carries its own help line. A shared node (ENVIRN SCREEN, TYPE, the colour planes menu, the
 // scanner defaults, QUIT) is one record listed by each of its parents.
-//
-// Leaves whose commands belong to subsystems not built yet run commandNotBuiltYet; the comment
-// at each names the command that will take its place.
 
 #include "shell/menu_tree.h"
 
@@ -22,11 +19,12 @@
 #include "files/directory_list.h"
 #include "files/file_commands.h"
 #include "mandel/mandel_commands.h"
+#include "output/capcard_commands.h"
 #include "output/print_commands.h"
 #include "output/print_go.h"
+#include "scan/scan_commands.h"
 #include "shell/display_commands.h"
 #include "shell/memory_commands.h"
-#include "shell/pending_commands.h"
 #include "shell/print_menu.h"
 #include "ui/config_panel.h"
 #include "ui/help.h"
@@ -376,15 +374,13 @@ void printToFileLeaf(System& system) {
     printToFileCommand(system, kPrintJob);
 }
 
-// FIXME: the CAPCard commands.
 constexpr MenuNode kPrintPrinter = leaf("Print to a printer", printToPrinterLeaf);
 constexpr MenuNode kPrintFile = leaf("Print to a disk file", printToFileLeaf);
-constexpr MenuNode kCapRange = leaf("Specify a range", commandNotBuiltYet);
-constexpr MenuNode kCapLocate =
-    leaf("Locate the starting postion for Scan/Print", commandNotBuiltYet);
-constexpr MenuNode kCapGo =
-    leaf("Start printing after setting range and start", commandNotBuiltYet);
-constexpr MenuNode kCapPage = leaf("Issue a Page eject to printer", commandNotBuiltYet);
+// RANGE and LOCATE are scanning's: the CAPCard prints the scan range at the start location.
+constexpr MenuNode kCapRange = leaf("Specify a range", scanRangeCommand);
+constexpr MenuNode kCapLocate = leaf("Locate the starting postion for Scan/Print", locateCommand);
+constexpr MenuNode kCapGo = leaf("Start printing after setting range and start", capCardGoCommand);
+constexpr MenuNode kCapPage = leaf("Issue a Page eject to printer", printPageCommand);
 constexpr std::array<const MenuNode*, 4> kCapItems{&kCapRange, &kCapLocate, &kCapGo, &kCapPage};
 constexpr MenuNode kCapCard =
     menu("RANGE   LOCATE  GO      PAGE", "Print to a LaserMaster Corp. CAPCard", kCapItems);
@@ -527,33 +523,35 @@ constexpr MenuNode kDraw =
          "Draw lines, circles, boxes, dots.", kDrawItems);
 
 // =============================================================================== /SCAN
-// FIXME: RANGE, LOCATE (the same commands as the CAPCard's), SCAN and the
-// scanner settings HREDUC, RESOL, MODE and DENSITY.
-constexpr MenuNode kHreducNone = leaf("No horizontal reduction", commandNotBuiltYet);
-constexpr MenuNode kHreducHalf = leaf("1/2 horizontal reduction", commandNotBuiltYet);
-constexpr MenuNode kHreducQuarter = leaf("1/4 horizontal reduction", commandNotBuiltYet);
+constexpr MenuNode kHreducNone = leaf("No horizontal reduction", bound<selectScanReduction, 0x00>);
+constexpr MenuNode kHreducHalf = leaf("1/2 horizontal reduction", bound<selectScanReduction, 0x40>);
+constexpr MenuNode kHreducQuarter =
+    leaf("1/4 horizontal reduction", bound<selectScanReduction, 0x80>);
 constexpr std::array<const MenuNode*, 3> kHreducItems{&kHreducNone, &kHreducHalf, &kHreducQuarter};
 constexpr MenuNode kHreduc =
     menu("NONE    HALF    QUARTER", "Change the horizontal reduction", kHreducItems);
 
-constexpr MenuNode kResol75 = leaf("75  dots per inch", commandNotBuiltYet);
-constexpr MenuNode kResol150 = leaf("150 dots per inch", commandNotBuiltYet);
-constexpr MenuNode kResol200 = leaf("200 dots per inch", commandNotBuiltYet);
-constexpr MenuNode kResol300 = leaf("300 dots per inch", commandNotBuiltYet);
+constexpr MenuNode kResol75 = leaf("75  dots per inch", bound<selectScanResolution, 0x00>);
+constexpr MenuNode kResol150 = leaf("150 dots per inch", bound<selectScanResolution, 0x10>);
+constexpr MenuNode kResol200 = leaf("200 dots per inch", bound<selectScanResolution, 0x20>);
+constexpr MenuNode kResol300 = leaf("300 dots per inch", bound<selectScanResolution, 0x30>);
 constexpr std::array<const MenuNode*, 4> kResolItems{&kResol75, &kResol150, &kResol200, &kResol300};
 constexpr MenuNode kResol =
     menu("75DPI   150DPI  200DPI  300DPI", "Change scan resolution 75DPI - 300DPI", kResolItems);
 
-constexpr MenuNode kModeNormal = leaf("Normal 2 gradation input mode", commandNotBuiltYet);
-constexpr MenuNode kModeOr = leaf("2 value OR (not at 300 DPI)", commandNotBuiltYet);
-constexpr MenuNode kModeDither = leaf("DITHER. (simulate gray scaling)", commandNotBuiltYet);
+constexpr MenuNode kModeNormal = leaf("Normal 2 gradation input mode", bound<selectScanMode, 0x00>);
+constexpr MenuNode kModeOr = leaf("2 value OR (not at 300 DPI)", bound<selectScanMode, 0x04>);
+constexpr MenuNode kModeDither =
+    leaf("DITHER. (simulate gray scaling)", bound<selectScanMode, 0x08>);
 constexpr std::array<const MenuNode*, 3> kModeItems{&kModeNormal, &kModeOr, &kModeDither};
 constexpr MenuNode kMode =
     menu("NORMAL  2-OR    DITHER", "Scan mode (massage the dots)", kModeItems);
 
-constexpr MenuNode kScanStandard = leaf("Standard density", commandNotBuiltYet);
-constexpr MenuNode kScanDark = leaf("DARK compensate for dark pictures", commandNotBuiltYet);
-constexpr MenuNode kScanLight = leaf("LIGHT compensates for light pictures", commandNotBuiltYet);
+constexpr MenuNode kScanStandard = leaf("Standard density", bound<selectScanDensity, 0x00>);
+constexpr MenuNode kScanDark =
+    leaf("DARK compensate for dark pictures", bound<selectScanDensity, 0x01>);
+constexpr MenuNode kScanLight =
+    leaf("LIGHT compensates for light pictures", bound<selectScanDensity, 0x02>);
 constexpr std::array<const MenuNode*, 3> kScanDensityItems{&kScanStandard, &kScanDark, &kScanLight};
 constexpr MenuNode kScanDensity =
     menu("STANDRD DARK    LIGHT", "Darken or lighten - Adjust for dark or light pictures",
@@ -574,18 +572,17 @@ constexpr MenuNode kDefault =
     menu("HREDUC  RESOL   MODE    DENSITY NEGATE",
          "Set Resolution, Mode, Density, Etc for Scanning", kDefaultItems);
 
-constexpr MenuNode kIxRange = leaf("Specify a range", commandNotBuiltYet);
-constexpr MenuNode kIxLocate =
-    leaf("Locate the starting postion for Scan/Print", commandNotBuiltYet);
-constexpr MenuNode kIxScan = leaf("Start the scan!", commandNotBuiltYet);
+constexpr MenuNode kIxRange = leaf("Specify a range", scanRangeCommand);
+constexpr MenuNode kIxLocate = leaf("Locate the starting postion for Scan/Print", locateCommand);
+constexpr MenuNode kIxScan = leaf("Start the scan!", scanCommand);
 constexpr std::array<const MenuNode*, 4> kIxItems{&kIxRange, &kIxLocate, &kDefault, &kIxScan};
 constexpr MenuNode kIx12 = menu("RANGE   LOCATE  DEFAULT SCAN",
                                 "Read image data from CANON Image Scanner IX-12", kIxItems);
 
-constexpr MenuNode kPrincetonRange = leaf("Specify a range", commandNotBuiltYet);
+constexpr MenuNode kPrincetonRange = leaf("Specify a range", scanRangeCommand);
 constexpr MenuNode kPrincetonLocate =
-    leaf("Locate the starting postion for Scan/Print", commandNotBuiltYet);
-constexpr MenuNode kPrincetonScan = leaf("Start the scan!", commandNotBuiltYet);
+    leaf("Locate the starting postion for Scan/Print", locateCommand);
+constexpr MenuNode kPrincetonScan = leaf("Start the scan!", scanCommand);
 constexpr std::array<const MenuNode*, 4> kPrincetonItems{&kPrincetonRange, &kPrincetonLocate,
                                                          &kDefault, &kPrincetonScan};
 constexpr MenuNode kPrinceton =

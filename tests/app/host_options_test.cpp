@@ -96,5 +96,55 @@ TEST(HostOptions, MalformedPortOptionsAreRefusedWithTheirName) {
     EXPECT_EQ(badVariable.error.rfind("TALVEN_COM3: ", 0), 0u) << badVariable.error;
 }
 
+std::optional<std::string> deviceVariables(const char* name) {
+    const std::string_view n = name;
+    if (n == "TALVEN_SCANNER") return "sane:test:0";
+    if (n == "TALVEN_CAPCARD") return "/tmp/card.png,LPT2";
+    return std::nullopt;
+}
+
+TEST(HostOptions, ScannerAndCapCardComeFromOptionsOrTheEnvironment) {
+    using Kind = app::ScannerChoice::Kind;
+    const app::ParseResult plain = app::parseHostOptions({"Q"}, outsideTnems);
+    ASSERT_EQ(plain.error, "");
+    EXPECT_EQ(plain.options.scanner.kind, Kind::TestSheet);
+    EXPECT_FALSE(plain.options.capCard);
+
+    const app::ParseResult env = app::parseHostOptions({"Q"}, deviceVariables);
+    ASSERT_EQ(env.error, "");
+    EXPECT_EQ(env.options.scanner.kind, Kind::Sane);
+    EXPECT_EQ(env.options.scanner.saneDevice, "test:0");
+    ASSERT_TRUE(env.options.capCard);
+    EXPECT_EQ(env.options.capCard->file, "/tmp/card.png");
+    EXPECT_EQ(env.options.capCard->port, 1);
+
+    struct Case {
+        const char* value;
+        Kind kind;
+        const char* file;
+        int dpi;
+    };
+    for (const Case& c : {Case{"sane", Kind::Sane, "", 300}, Case{"none", Kind::None, "", 300},
+                          Case{"paper.pbm", Kind::File, "paper.pbm", 300},
+                          Case{"scans/page.png@600", Kind::File, "scans/page.png", 600}}) {
+        const app::ParseResult r = app::parseHostOptions(
+            {"--scanner", c.value, "--capcard", "out.pbm", "Q"}, deviceVariables);
+        ASSERT_EQ(r.error, "") << c.value;
+        EXPECT_EQ(r.options.scanner.kind, c.kind) << c.value;
+        EXPECT_EQ(r.options.scanner.file, c.file) << c.value;
+        EXPECT_EQ(r.options.scanner.dpi, c.dpi) << c.value;
+        EXPECT_EQ(r.options.capCard->port, 0) << "the option replaces the variable";
+    }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--scanner", "page.pbm@0"},
+                                                {"--scanner", "page.pbm@x"},
+                                                {"--scanner", ""},
+                                                {"--capcard", ""},
+                                                {"--capcard", "out.pbm,LPT4"},
+                                                {"--capcard", "out.pbm,COM1"}}) {
+        const app::ParseResult r = app::parseHostOptions(bad, outsideTnems);
+        EXPECT_NE(r.error.find(bad[0]), std::string::npos) << bad[1] << ": " << r.error;
+    }
+}
+
 }  // namespace
 }  // namespace talven

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <random>
@@ -78,6 +79,10 @@ public:
     // With the printer and serial ports mapped as `ports` says.
     ScenarioRun(const ScenarioDir& drive, platform::PortConfig ports)
         : engine_(withPorts(scenarioConfig(drive), std::move(ports))) {}
+    // With the devices `adjust` puts into the virtual PC (a scanner, a CAPCard).
+    ScenarioRun(const ScenarioDir& drive,
+                const std::function<void(platform::MachineConfig&)>& adjust)
+        : engine_(adjusted(scenarioConfig(drive), adjust)) {}
 
     // Starts the program and runs it until it waits for a key.
     void start() {
@@ -116,6 +121,12 @@ public:
     System& system() { return engine_.system(); }
 
 private:
+    static platform::MachineConfig adjusted(
+        platform::MachineConfig config,
+        const std::function<void(platform::MachineConfig&)>& adjust) {
+        adjust(config);
+        return config;
+    }
     static platform::MachineConfig withPorts(platform::MachineConfig config,
                                              platform::PortConfig ports) {
         config.ports = std::move(ports);
