@@ -15,6 +15,10 @@
 #include "codecs/tiff.h"
 #include "core/system.h"
 #include "draw/soft_font_typing.h"
+#include "output/acad_dxb.h"
+#include "output/acad_dxf.h"
+#include "output/acad_slide.h"
+#include "output/gem_draw.h"
 #include "output/hp_printer.h"
 #include "output/postscript.h"
 
@@ -222,7 +226,15 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      headerAndImage(128, 0),
      "MacPaint without MacBinary header",
      {.writeHeader = macPaintWriteHeader, .writeBody = macPaintWriteBody}},
-    {FormatId::AcadSlide, "SLD", kReadsAndWrites, headerAndImage(31), "AutoCAD slide", kNotBuilt},
+    {FormatId::AcadSlide,
+     "SLD",
+     kReadsAndWrites,
+     headerAndImage(31),
+     "AutoCAD slide",
+     {.readHeader = acadSlideReadHeader,
+      .writeHeader = acadSlideWriteHeader,
+      .readBody = acadSlideReadBody,
+      .writeBody = acadSlideWriteBody}},
     {FormatId::TiffPackBits,
      "TIF",
      kWritesOnly,
@@ -241,9 +253,24 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
     {FormatId::PrintPower, "001", kReadsOnly, header(2), "Print Power clip files", kNotBuilt},
     {FormatId::PrinterMagic, "PMG", kReadsOnly, header(24), "Printer Magic", kNotBuilt},
     {FormatId::Cgm, "CGM", kNeither, headerAndImage(256), "(not offered)", kNotBuilt},
-    {FormatId::GemDraw, "GEM", kWritesOnly, headerAndImage(82), "GEM DRAW", kNotBuilt},
-    {FormatId::AcadDxf, "DXF", kWritesOnly, headerAndImage(25), "AutoCAD DXF", kNotBuilt},
-    {FormatId::AcadDxb, "DXB", kWritesOnly, headerAndImage(19), "AutoCAD DXB", kNotBuilt},
+    {FormatId::GemDraw,
+     "GEM",
+     kWritesOnly,
+     headerAndImage(82),
+     "GEM DRAW",
+     {.writeHeader = gemDrawWriteHeader, .writeBody = gemDrawWriteBody}},
+    {FormatId::AcadDxf,
+     "DXF",
+     kWritesOnly,
+     headerAndImage(25),
+     "AutoCAD DXF",
+     {.writeHeader = acadDxfWriteHeader, .writeBody = acadDxfWriteBody}},
+    {FormatId::AcadDxb,
+     "DXB",
+     kWritesOnly,
+     headerAndImage(19),
+     "AutoCAD DXB",
+     {.writeHeader = acadDxbWriteHeader, .writeBody = acadDxbWriteBody}},
     {FormatId::HaloPic, "PIC", kReadsOnly, header(16), "Dr. Halo PIC, monochrome", kNotBuilt},
 }};
 
@@ -303,6 +330,8 @@ static_assert(registered(FormatId::Tiff).headerSize == kTiffHeaderBytes);
 static_assert(registered(FormatId::GemImage).headerSize == kGemHeaderBytes);
 static_assert(registered(FormatId::Gif).headerSize == kGifHeaderBytes);
 static_assert(registered(FormatId::SoftFont).headerSize == kSoftFontOpeningBytes);
+static_assert(registered(FormatId::AcadSlide).headerSize == kSlideHeaderBytes);
+static_assert(registered(FormatId::GemDraw).templateBytes == kGemDrawHeaderBytes);
 
 }  // namespace
 
