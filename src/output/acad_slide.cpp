@@ -142,11 +142,6 @@ public:
         if (!high) return std::nullopt;
         return static_cast<std::uint16_t>(*low | *high << 8);
     }
-    std::optional<std::int32_t> signedWord() {
-        const std::optional<std::uint16_t> w = word();
-        if (!w) return std::nullopt;
-        return static_cast<std::int16_t>(*w);
-    }
     std::optional<std::int8_t> signedByte() {
         const std::optional<std::uint8_t> b = byte();
         if (!b) return std::nullopt;
@@ -218,9 +213,9 @@ std::optional<std::uint16_t> acadSlideReadBody(System& system) {
         const auto kind = static_cast<std::uint8_t>(*first >> 8);
         const auto low = static_cast<std::int8_t>(*first & 0xFF);
         if (kind <= kLastVector) {
-            const std::optional<std::int32_t> fromY = in.signedWord();
-            const std::optional<std::int32_t> toX = fromY ? in.signedWord() : std::nullopt;
-            const std::optional<std::int32_t> toY = toX ? in.signedWord() : std::nullopt;
+            const std::optional<std::uint16_t> fromY = in.word();
+            const std::optional<std::uint16_t> toX = fromY ? in.word() : std::nullopt;
+            const std::optional<std::uint16_t> toY = toX ? in.word() : std::nullopt;
             if (!toY) break;
             const SlidePoint from{*first, *fromY};
             plotter.segment(onPage(from), onPage({*toX, *toY}));

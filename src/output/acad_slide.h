@@ -14,7 +14,8 @@
 //
 // Reading takes level 1 (a header of 34 bytes) and level 2 slides; the geometry is the highest
 // x div 8 bytes by the highest y rows. Records, each starting with a word w:
-// - high byte 00h to 7Fh: a vector, w its from x, then from y, to x, to y;
+// - high byte 00h to 7Fh: a vector, w its from x, then from y, to x, to y (unsigned, as the
+//   highest x and y are);
 // - FEh: an offset vector: the low byte and one more byte are signed offsets of the new from
 //   point from the last one, and the last one is its to point;
 // - FBh: an offset vector with both ends: the low byte and three more bytes are signed offsets
