@@ -196,6 +196,38 @@ TEST(TalvenConvert, LabelsNameFormatsWhateverTheExtension) {
     expectPicture(s.read("again.pbm"), 64, 8, 64);
 }
 
+TEST(TalvenConvert, VectorFormatsByTheirExtensionsAndSlidesBack) {
+    Scratch s;
+    s.write("in.pbm", pbmP4(64, 8));
+    const std::pair<const char*, std::string> outputs[] = {
+        {"out.dxf", "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n"},
+        {"out.dxb", std::string("AutoCAD DXB 1.0\r\n\x1A\0\x01", 20)},
+        {"out.sld", std::string("AutoCAD Slide\r\n\x1A\0\x56\x02\x40\0\x08\0", 23)},
+        {"out.gem", std::string("\xFF\xFF\x0E\0\x65\0\x02\0\0\0\0\0\x40\0\x08\0", 16)},
+    };
+    for (const auto& [name, start] : outputs) {
+        SCOPED_TRACE(name);
+        const auto r = convert({s.path("in.pbm"), s.path(name)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(s.read(name).rfind(start, 0), 0u);
+    }
+    // The slide's lines come back lit on the erased page where the picture was black.
+    const auto r = convert({"--from", "acad-sld", s.path("out.sld"), s.path("back.pbm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto p = test::parsePnm(s.read("back.pbm"));
+    ASSERT_TRUE(p.has_value());
+    ASSERT_EQ(p->width, 64);
+    ASSERT_EQ(p->height, 8);
+    int wrong = 0;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            if (p->at(x, y) == white(x, y)) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(TalvenConvert, APictureWiderThanThePageIsCutWithAWarning) {
     Scratch s;
     s.write("wide.pbm", pbmP4(1500, 3));
