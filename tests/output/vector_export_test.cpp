@@ -67,14 +67,23 @@ TEST(RunTracer, FindsTheRunsOfTheEdgeCases) {
 
 TEST(RunTracer, AgreesWithThePelModelOnRandomRows) {
     std::mt19937 random(1234);
-    for (int trial = 0; trial < 3000; ++trial) {
-        const std::size_t size = random() % 41;
-        // Rows of noise, and rows of long runs (whole words white or dark) with noise between.
-        const int kind = trial % 3;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const std::size_t size = random() % 201;
+        // Rows of noise; of whole bytes white or dark with noise between; and long stretches of
+        // white or of dark (passed in blocks) with a stray byte here and there.
+        const int kind = trial % 4;
         Bytes row(size);
+        std::uint8_t stretch = 0xFF;
         for (std::uint8_t& b : row) {
             const auto r = static_cast<std::uint8_t>(random());
-            b = kind == 0 ? r : (r < 100 ? 0x00 : r < 200 ? 0xFF : r);
+            if (kind == 0) {
+                b = r;
+            } else if (kind == 1) {
+                b = r < 100 ? 0x00 : r < 200 ? 0xFF : r;
+            } else {
+                if (r < 4) stretch = static_cast<std::uint8_t>(~stretch);
+                b = r < 250 ? stretch : static_cast<std::uint8_t>(random());
+            }
         }
         SCOPED_TRACE(testing::PrintToString(row));
         ASSERT_EQ(traced(row), modelRuns(row));
