@@ -233,7 +233,7 @@ TEST(SaveCommand, WritesTheRangeAndReturnsToTheMenu) {
 }
 
 TEST(SaveCommand, AFormatWithoutWriterLeavesNoFile) {
-    for (const char* label : {"MOUSE", "ACAD DXF"}) {
+    for (const char* label : {"MOUSE", "PIG"}) {
         SCOPED_TRACE(label);
         CommandRun run;
         run.label = label;
