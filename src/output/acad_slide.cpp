@@ -126,9 +126,19 @@ private:
     std::int32_t bottom_;
 };
 
+// The records from the file's current position on, read byte by byte. The read places
+// nothing, so its progress is told to the transfer's watcher as rows of the window in
+// proportion to the bytes read.
 class SlideReader {
 public:
-    explicit SlideReader(System& system) : system_(system) {}
+    explicit SlideReader(System& system) : system_(system) {
+        const std::optional<std::uint32_t> here = seek(system, 0, platform::SeekOrigin::Current);
+        const std::optional<std::uint32_t> end =
+            here ? seek(system, 0, platform::SeekOrigin::End) : std::nullopt;
+        if (here && seek(system, static_cast<std::int32_t>(*here)) && end && *end > *here) {
+            recordBytes_ = *end - *here;
+        }
+    }
 
     std::optional<std::uint8_t> byte() {
         const std::optional<std::uint8_t> b = readByte(system_, window_);
@@ -152,6 +162,13 @@ public:
         if (unpolled_ < kPollBytes) return true;
         const std::uint32_t amount = unpolled_;
         unpolled_ = 0;
+        read_ += amount;
+        TransferWindow& w = system_.codec.window;
+        if (system_.codec.observer && recordBytes_ > 0) {
+            const std::uint64_t done = std::uint64_t{w.rowCount} * read_ / recordBytes_;
+            w.rowsDone = static_cast<std::uint16_t>(std::min<std::uint64_t>(done, w.rowCount));
+            system_.codec.observer(w);
+        }
         return pollTransfer(system_, amount);
     }
 
@@ -159,6 +176,8 @@ private:
     System& system_;
     ByteWindow window_;
     std::uint32_t unpolled_ = 0;
+    std::uint64_t read_ = 0;
+    std::uint32_t recordBytes_ = 0;
 };
 
 }  // namespace
@@ -197,6 +216,7 @@ std::optional<std::uint16_t> acadSlideReadBody(System& system) {
     const std::int32_t originRow = std::int32_t{w.topRow} + system.codec.fileRows;
     auto onPage = [&](const SlidePoint& p) { return WalkPoint{originPel + p.x, originRow - p.y}; };
 
+    setUpWindow(system);
     SlideReader in(system);
     SlidePoint last;
     bool toned = false;
@@ -206,45 +226,51 @@ std::optional<std::uint16_t> acadSlideReadBody(System& system) {
         blip(system);
         blop(system);
     };
-    for (;;) {
-        if (!in.poll()) break;
-        const std::optional<std::uint16_t> first = in.word();
-        if (!first) break;
-        const auto kind = static_cast<std::uint8_t>(*first >> 8);
-        const auto low = static_cast<std::int8_t>(*first & 0xFF);
-        if (kind <= kLastVector) {
-            const std::optional<std::uint16_t> fromY = in.word();
-            const std::optional<std::uint16_t> toX = fromY ? in.word() : std::nullopt;
-            const std::optional<std::uint16_t> toY = toX ? in.word() : std::nullopt;
-            if (!toY) break;
-            const SlidePoint from{*first, *fromY};
-            plotter.segment(onPage(from), onPage({*toX, *toY}));
-            last = from;
-        } else if (kind == kOffsetVector) {
-            const std::optional<std::int8_t> dy = in.signedByte();
-            if (!dy) break;
-            const SlidePoint from = offsetFrom(last, low, *dy);
-            plotter.segment(onPage(from), onPage(last));
-            last = from;
-        } else if (kind == kOffsetBothEnds) {
-            const std::optional<std::int8_t> fromDy = in.signedByte();
-            const std::optional<std::int8_t> toDx = fromDy ? in.signedByte() : std::nullopt;
-            const std::optional<std::int8_t> toDy = toDx ? in.signedByte() : std::nullopt;
-            if (!toDy) break;
-            const SlidePoint from = offsetFrom(last, low, *fromDy);
-            plotter.segment(onPage(from), onPage(offsetFrom(last, *toDx, *toDy)));
-            last = from;
-        } else if (kind == kColour) {
-            ignoredRecord();
-        } else if (kind == kSolidFill) {
-            ignoredRecord();
-            bool whole = true;
-            for (std::size_t i = 0; i < kFillBytes && whole; ++i) whole = in.byte().has_value();
-            if (!whole) break;
-        } else {
-            break;
+    // True when the records ended at a record's boundary: with the end record, one the reader
+    // does not know, or the end of the file.
+    const bool whole = [&] {
+        for (;;) {
+            if (!in.poll()) return false;
+            const std::optional<std::uint16_t> first = in.word();
+            if (!first) return true;
+            const auto kind = static_cast<std::uint8_t>(*first >> 8);
+            const auto low = static_cast<std::int8_t>(*first & 0xFF);
+            if (kind <= kLastVector) {
+                const std::optional<std::uint16_t> fromY = in.word();
+                const std::optional<std::uint16_t> toX = fromY ? in.word() : std::nullopt;
+                const std::optional<std::uint16_t> toY = toX ? in.word() : std::nullopt;
+                if (!toY) return false;
+                const SlidePoint from{*first, *fromY};
+                plotter.segment(onPage(from), onPage({*toX, *toY}));
+                last = from;
+            } else if (kind == kOffsetVector) {
+                const std::optional<std::int8_t> dy = in.signedByte();
+                if (!dy) return false;
+                const SlidePoint from = offsetFrom(last, low, *dy);
+                plotter.segment(onPage(from), onPage(last));
+                last = from;
+            } else if (kind == kOffsetBothEnds) {
+                const std::optional<std::int8_t> fromDy = in.signedByte();
+                const std::optional<std::int8_t> toDx = fromDy ? in.signedByte() : std::nullopt;
+                const std::optional<std::int8_t> toDy = toDx ? in.signedByte() : std::nullopt;
+                if (!toDy) return false;
+                const SlidePoint from = offsetFrom(last, low, *fromDy);
+                plotter.segment(onPage(from), onPage(offsetFrom(last, *toDx, *toDy)));
+                last = from;
+            } else if (kind == kColour) {
+                ignoredRecord();
+            } else if (kind == kSolidFill) {
+                ignoredRecord();
+                for (std::size_t i = 0; i < kFillBytes; ++i) {
+                    if (!in.byte()) return false;
+                }
+            } else {
+                return true;
+            }
         }
-    }
+    }();
+    // The watcher hears of a whole read as every row done, of one cut short as what was read.
+    if (whole) system.codec.window.rowsDone = system.codec.window.rowCount;
     return std::nullopt;
 }
 

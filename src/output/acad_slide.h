@@ -27,7 +27,10 @@
 // ends included (a slide vector is a closed segment, as every slide viewer draws it), in the
 // current fill pattern and apply mode, at x = 8 × left + x and row = top + highest y − y of the
 // range. Pels outside the range or the page are never drawn: a vector is cut where it leaves
-// them, and one that comes in from outside the page is walked from its end on the page.
+// them, and one that comes in from outside the page is walked from its end on the page. The
+// keyboard is polled every 1,280 bytes of records (Esc ends the read with what is drawn), and
+// the transfer's watcher hears of the progress as rows of the window in proportion to the bytes
+// read: all of them when the records end at a record's boundary, fewer when one is cut short.
 
 #include <cstdint>
 #include <optional>

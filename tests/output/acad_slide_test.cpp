@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -271,6 +272,36 @@ TEST(AcadSlideReader, EscStopsTheReadWithThePartDrawnSoFar) {
     const std::size_t drawn = litPels(bench, 3).size();
     EXPECT_GT(drawn, 0u);
     EXPECT_LT(drawn, 2000u);
+}
+
+TEST(AcadSlideReader, TheWatcherHearsOfTheReadAndOfItsEnd) {
+    Bytes file = slideHeader(2, 1024, 700);
+    for (int i = 0; i < 2000; ++i) vector(file, i % 1000, 699 - i / 1000, i % 1000, 699 - i / 1000);
+    Bytes cut = file;
+    cut.resize(cut.size() - 3);  // the last vector cut off
+    putWord(file, 0xFC00);
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool allRows;
+    };
+    const Case cases[] = {{"a whole slide", file, true}, {"a slide cut short", cut, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CodecBench bench;
+        bench.writeFile("W.SLD", c.file);
+        std::vector<int> heard;
+        bench.system().codec.observer = [&](const TransferWindow& w) {
+            heard.push_back(w.rowsDone);
+        };
+        ASSERT_TRUE(test::readWhole(bench, slide(), "W.SLD"));
+        const TransferWindow& w = bench.system().codec.window;
+        EXPECT_EQ(w.rowCount, 700);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+        EXPECT_LT(heard.back(), 700);
+        EXPECT_EQ(w.rowsDone == w.rowCount, c.allRows) << w.rowsDone;
+    }
 }
 
 }  // namespace
