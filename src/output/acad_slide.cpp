@@ -204,12 +204,15 @@ std::optional<std::uint16_t> acadSlideReadBody(System& system) {
     const PageStore& page = system.page;
     const WalkArea pageArea{8 * std::int32_t{page.rowBytes()},
                             std::max<std::int32_t>(page.pageRows, 0)};
-    // The range, cut to the page.
-    const std::int32_t left = std::clamp<std::int32_t>(w.leftByte, 0, page.rowBytes());
+    // The range, cut to the page on every side.
+    const std::int32_t rowBytes = page.rowBytes();
+    const std::int32_t left = std::clamp<std::int32_t>(w.leftByte, 0, rowBytes);
+    const std::int32_t right =
+        std::clamp<std::int32_t>(w.leftByte + windowWidthBytes(w), left, rowBytes);
     const std::int32_t top = std::clamp<std::int32_t>(w.topRow, 0, pageArea.rows);
-    const std::int32_t width = std::min<std::int32_t>(windowWidthBytes(w), page.rowBytes() - left);
-    const std::int32_t height = std::min<std::int32_t>(windowHeightRows(w), pageArea.rows - top);
-    RangePlotter plotter(system, pageArea, left, top, width, height);
+    const std::int32_t bottom =
+        std::clamp<std::int32_t>(w.topRow + windowHeightRows(w), top, pageArea.rows);
+    RangePlotter plotter(system, pageArea, left, top, right - left, bottom - top);
     // Slide coordinates to page pels and rows: y counts upwards from the range's top row plus
     // the slide's highest y.
     const std::int32_t originPel = 8 * std::int32_t{w.leftByte};

@@ -214,9 +214,8 @@ TEST(AcadSlideReader, RefusesWhatIsNotASlideHeader) {
 }
 
 TEST(AcadSlideReader, LyingSlidesDrawNothingOutsideTheRangeOrThePage) {
-    // The range: bytes 4 to 6 (pels 32 to 55), rows 30 to 39. With a highest y of 12 a slide
-    // point (x, y) lies at pel 32 + x, row 42 − y.
-    const RangeCorners range = test::rangeOf(4, 30, 3, 10);
+    // The range of the first case: bytes 4 to 6 (pels 32 to 55), rows 30 to 39. With a highest
+    // y of 12 a slide point (x, y) lies at pel 32 + x, row 42 − y.
     Bytes farOut;
     // From (34, 34) right to far past the page (the walk takes its one row step at once), and
     // up to far above it.
@@ -230,30 +229,40 @@ TEST(AcadSlideReader, LyingSlidesDrawNothingOutsideTheRangeOrThePage) {
     Bytes tall;
     vector(tall, 0, 0, 20, 0);                    // far below the page with a highest y of 65535
     vector(tall, 0, 65535 - 35, 24, 65535 - 35);  // row 35 of the range
+    // A range over the page's top-left corner: only byte 0 of rows 0 to 4 are on the page.
+    Bytes wide;
+    vector(wide, 0, 5, 100, 5);  // row 2, pels −16 to 84
     struct Case {
         const char* what;
+        RangeCorners range;
         int highestY;
         Bytes records;
         std::vector<Pel> drawn;
     };
     const Case cases[] = {
         {"vectors and offsets far outside",
+         test::rangeOf(4, 30, 3, 10),
          12,
          farOut,
          {{34, 34}, {35, 34}, {55, 35}, {34, 30}, {32, 37}, {55, 37}}},
-        {"a highest y past the page", 65535, tall, {{32, 65}, {52, 65}}},
+        {"a highest y past the page",
+         test::rangeOf(4, 30, 3, 40),
+         65535,
+         tall,
+         {{32, 65}, {52, 65}}},
+        {"a range partly off the page", test::rangeOf(-2, -5, 3, 10), 12, wide, {{0, 2}, {7, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CodecBench bench;
         bench.fillPage(0x00);
         bench.writeFile("LIES.SLD", test::concat(slideHeader(2, 24, c.highestY), c.records));
-        const RangeCorners r = c.highestY == 12 ? range : test::rangeOf(4, 30, 3, 40);
+        const RangeCorners& r = c.range;
         ASSERT_TRUE(test::mergeInto(bench, slide(), "LIES.SLD", r));
-        const int bottom = r.endRow;
         for (const Pel& p : c.drawn) EXPECT_TRUE(lit(bench, p.first, p.second)) << p.first;
         for (const Pel& p : litPels(bench, bench.page().pageRows)) {
-            ASSERT_TRUE(p.first >= 32 && p.first < 56 && p.second >= 30 && p.second < bottom)
+            ASSERT_TRUE(p.first >= 8 * r.startByte && p.first < 8 * r.endByte &&
+                        p.second >= r.startRow && p.second < r.endRow)
                 << "pel " << p.first << " of row " << p.second << " lies outside the range";
         }
     }
