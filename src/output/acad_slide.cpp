@@ -83,6 +83,8 @@ SlidePoint offsetFrom(const SlidePoint& p, std::int8_t dx, std::int8_t dy) {
     return {std::clamp(p.x + dx, -kFarAway, kFarAway), std::clamp(p.y + dy, -kFarAway, kFarAway)};
 }
 
+enum class SegmentEnd : std::uint8_t { Included, LaidBefore };
+
 // Lays the pels of the walk that fall inside the range (cut to the page).
 class RangePlotter {
 public:
@@ -105,13 +107,14 @@ public:
     }
     void stepRow(std::int32_t) {}
 
-    // The closed segment from `from` to `to`, in page pels and rows.
-    void segment(WalkPoint from, WalkPoint to) {
+    // The segment from `from` to `to`, in page pels and rows, with its to point or without it
+    // (an offset vector ends at the last from point, which the vector before it has laid).
+    void segment(WalkPoint from, WalkPoint to, SegmentEnd end) {
         // The walk stops where it leaves the page, so a vector that comes in from outside is
         // walked from its end on the page.
         if (!page_.contains(from) && page_.contains(to)) std::swap(from, to);
         walkLine(from, to, page_, *this);
-        if (page_.contains(to)) plot(to.pel, to.row);
+        if (end == SegmentEnd::Included && page_.contains(to)) plot(to.pel, to.row);
     }
 
 private:
@@ -244,13 +247,13 @@ std::optional<std::uint16_t> acadSlideReadBody(System& system) {
                 const std::optional<std::uint16_t> toY = toX ? in.word() : std::nullopt;
                 if (!toY) return false;
                 const SlidePoint from{*first, *fromY};
-                plotter.segment(onPage(from), onPage({*toX, *toY}));
+                plotter.segment(onPage(from), onPage({*toX, *toY}), SegmentEnd::Included);
                 last = from;
             } else if (kind == kOffsetVector) {
                 const std::optional<std::int8_t> dy = in.signedByte();
                 if (!dy) return false;
                 const SlidePoint from = offsetFrom(last, low, *dy);
-                plotter.segment(onPage(from), onPage(last));
+                plotter.segment(onPage(from), onPage(last), SegmentEnd::LaidBefore);
                 last = from;
             } else if (kind == kOffsetBothEnds) {
                 const std::optional<std::int8_t> fromDy = in.signedByte();
@@ -258,7 +261,8 @@ std::optional<std::uint16_t> acadSlideReadBody(System& system) {
                 const std::optional<std::int8_t> toDy = toDx ? in.signedByte() : std::nullopt;
                 if (!toDy) return false;
                 const SlidePoint from = offsetFrom(last, low, *fromDy);
-                plotter.segment(onPage(from), onPage(offsetFrom(last, *toDx, *toDy)));
+                plotter.segment(onPage(from), onPage(offsetFrom(last, *toDx, *toDy)),
+                                SegmentEnd::Included);
                 last = from;
             } else if (kind == kColour) {
                 ignoredRecord();

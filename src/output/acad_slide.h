@@ -25,7 +25,9 @@
 // - anything else (the end-of-file record FCh among them) or the end of the data ends the read.
 // Each vector is drawn with the page line's walk from its from point to its to point, both
 // ends included (a slide vector is a closed segment, as every slide viewer draws it), in the
-// current fill pattern and apply mode, at x = 8 × left + x and row = top + highest y − y of the
+// current fill pattern and apply mode; an offset vector with one end leaves out its to point,
+// the last from point, which the vector before it laid (so that a chain of them under XOR
+// lays each joint once). Points lie at x = 8 × left + x and row = top + highest y − y of the
 // range. Pels outside the range or the page are never drawn: a vector is cut where it leaves
 // them, and one that comes in from outside the page is walked from its end on the page. The
 // keyboard is polled every 1,280 bytes of records (Esc ends the read with what is drawn), and

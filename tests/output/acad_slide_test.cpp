@@ -17,6 +17,7 @@
 #include "codecs/codec_bench.h"
 #include "codecs/codec_runs.h"
 #include "codecs/merge_read.h"
+#include "draw/apply_mode.h"
 #include "files/format_registry.h"
 #include "ui/tone_sequence.h"
 
@@ -183,6 +184,23 @@ TEST(AcadSlideReader, DrawsEveryKindOfRecordAndStopsAtTheEnd) {
         // The first colour or fill record sounds the two tones, the others nothing.
         EXPECT_EQ(test::toneSequence(bench.test().machine().speaker().takeEvents()), "blip blop");
     }
+}
+
+TEST(AcadSlideReader, UnderXorAChainOfOffsetVectorsLaysEachJointOnce) {
+    Bytes records;
+    vector(records, 10, 5, 14, 5);  // row 5, pels 10 to 14; the last from point is (10, 5)
+    putWord(records, 0xFE00);       // up to (10, 8): rows 2 to 4, and its end (10, 5) once
+    records.push_back(0x03);
+    putWord(records, 0xFE02);  // right to (12, 8): row 2, pels 11 and 12
+    records.push_back(0x00);
+    CodecBench bench;
+    bench.fillPage(0x00);
+    bench.system().options.applyMode = static_cast<std::uint8_t>(ApplyMode::Xor);
+    bench.writeFile("XOR.SLD", test::concat(slideHeader(2, 64, 10), records));
+    ASSERT_TRUE(test::readWhole(bench, slide(), "XOR.SLD"));
+    const std::set<Pel> expected = {{10, 5}, {11, 5}, {12, 5}, {13, 5}, {14, 5},
+                                    {10, 4}, {10, 3}, {10, 2}, {11, 2}, {12, 2}};
+    EXPECT_EQ(litPels(bench, 12), expected);
 }
 
 TEST(AcadSlideReader, RefusesWhatIsNotASlideHeader) {
