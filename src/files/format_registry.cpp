@@ -31,6 +31,10 @@
 #include "draw/ascii_text.h"
 #include "draw/lotus_pic.h"
 #include "draw/soft_font_typing.h"
+#include "output/acad_dxb.h"
+#include "output/acad_dxf.h"
+#include "output/acad_slide.h"
+#include "output/gem_draw.h"
 #include "output/hp_printer.h"
 #include "output/postscript.h"
 #include "output/soft_font_letter.h"
@@ -332,7 +336,15 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      headerAndImage(128, 0),
      "MacPaint without MacBinary header",
      {.writeHeader = macPaintWriteHeader, .writeBody = macPaintWriteBody}},
-    {FormatId::AcadSlide, "SLD", kReadsAndWrites, headerAndImage(31), "AutoCAD slide", kNotBuilt},
+    {FormatId::AcadSlide,
+     "SLD",
+     kReadsAndWrites,
+     headerAndImage(31),
+     "AutoCAD slide",
+     {.readHeader = acadSlideReadHeader,
+      .writeHeader = acadSlideWriteHeader,
+      .readBody = acadSlideReadBody,
+      .writeBody = acadSlideWriteBody}},
     {FormatId::TiffPackBits,
      "TIF",
      kWritesOnly,
@@ -392,9 +404,24 @@ constexpr std::array<Registered, kFormatEntries> kEntries = {{
      "Printer Magic",
      {.readHeader = printerMagicReadHeader}},
     {FormatId::Cgm, "CGM", kNeither, headerAndImage(256), "(not offered)", kNotBuilt},
-    {FormatId::GemDraw, "GEM", kWritesOnly, headerAndImage(82), "GEM DRAW", kNotBuilt},
-    {FormatId::AcadDxf, "DXF", kWritesOnly, headerAndImage(25), "AutoCAD DXF", kNotBuilt},
-    {FormatId::AcadDxb, "DXB", kWritesOnly, headerAndImage(19), "AutoCAD DXB", kNotBuilt},
+    {FormatId::GemDraw,
+     "GEM",
+     kWritesOnly,
+     headerAndImage(82),
+     "GEM DRAW",
+     {.writeHeader = gemDrawWriteHeader, .writeBody = gemDrawWriteBody}},
+    {FormatId::AcadDxf,
+     "DXF",
+     kWritesOnly,
+     headerAndImage(25),
+     "AutoCAD DXF",
+     {.writeHeader = acadDxfWriteHeader, .writeBody = acadDxfWriteBody}},
+    {FormatId::AcadDxb,
+     "DXB",
+     kWritesOnly,
+     headerAndImage(19),
+     "AutoCAD DXB",
+     {.writeHeader = acadDxbWriteHeader, .writeBody = acadDxbWriteBody}},
     // The header alone: the picture data is not decoded.
     {FormatId::HaloPic,
      "PIC",
@@ -482,6 +509,8 @@ static_assert(registered(FormatId::Wpg).headerSize == kWpgHeaderBytes);
 // The viewer images fit the template length of their entries.
 static_assert(registered(FormatId::ViewerCom).templateBytes == viewer::kComImageBytes);
 static_assert(registered(FormatId::ViewerSys).templateBytes == viewer::kSysImageBytes);
+static_assert(registered(FormatId::AcadSlide).headerSize == kSlideHeaderBytes);
+static_assert(registered(FormatId::GemDraw).templateBytes == kGemDrawHeaderBytes);
 
 }  // namespace
 

@@ -331,6 +331,38 @@ TEST(TalvenConvert, FirstBytesTellIlbmLotusPicAndHaloPic) {
     EXPECT_GT(lit, 20);
 }
 
+TEST(TalvenConvert, VectorFormatsByTheirExtensionsAndSlidesBack) {
+    Scratch s;
+    s.write("in.pbm", pbmP4(64, 8));
+    const std::pair<const char*, std::string> outputs[] = {
+        {"out.dxf", "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n"},
+        {"out.dxb", std::string("AutoCAD DXB 1.0\r\n\x1A\0\x01", 20)},
+        {"out.sld", std::string("AutoCAD Slide\r\n\x1A\0\x56\x02\x40\0\x08\0", 23)},
+        {"out.gem", std::string("\xFF\xFF\x0E\0\x65\0\x02\0\0\0\0\0\x40\0\x08\0", 16)},
+    };
+    for (const auto& [name, start] : outputs) {
+        SCOPED_TRACE(name);
+        const auto r = convert({s.path("in.pbm"), s.path(name)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(s.read(name).rfind(start, 0), 0u);
+    }
+    // The slide's lines come back lit on the erased page where the picture was black.
+    const auto r = convert({"--from", "acad-sld", s.path("out.sld"), s.path("back.pbm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto p = test::parsePnm(s.read("back.pbm"));
+    ASSERT_TRUE(p.has_value());
+    ASSERT_EQ(p->width, 64);
+    ASSERT_EQ(p->height, 8);
+    int wrong = 0;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            if (p->at(x, y) == white(x, y)) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(TalvenConvert, APictureWiderThanThePageIsCutWithAWarning) {
     Scratch s;
     s.write("wide.pbm", pbmP4(1500, 3));
@@ -517,7 +549,6 @@ TEST(TalvenConvert, FailuresExitWithOneLine) {
         {"an unknown option", {"--fast", "a.pbm", "b.pbm"}, 2, "unknown option"},
         {"a missing input", {s.path("none.pbm"), s.path("o.pbm")}, 1, "none.pbm"},
         {"an extension nobody knows", {s.path("in.pbm"), s.path("o.xyz")}, 1, "--to"},
-        {"a format without its writer yet", {s.path("in.pbm"), s.path("o.sld")}, 1, "writer"},
         {"an unknown label", {"--to", "JPEG", s.path("in.pbm"), s.path("o.x")}, 1, "JPEG"},
         {"a format that cannot be written",
          {"--to", "GIF", s.path("in.pbm"), s.path("o.gif")},

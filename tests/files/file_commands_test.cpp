@@ -251,7 +251,8 @@ TEST(SaveCommand, WritesTheRangeAndReturnsToTheMenu) {
 }
 
 TEST(SaveCommand, AFormatWithoutWriterLeavesNoFile) {
-    for (const char* label : {"MOUSE", "ACAD DXF"}) {
+    // Every other format the list offers for SAVE has its writer now.
+    for (const char* label : {"MOUSE"}) {
         SCOPED_TRACE(label);
         CommandRun run;
         run.label = label;
