@@ -452,12 +452,16 @@ private:
     void takeColours() {
         System& s = system();
         const int planes = std::max<int>(s.codec.filePlanes, 1);
-        if (!options_.byColours || s.codec.fileColours.empty() || planes > 8) return;
+        const int pelBits = std::max<int>(s.codec.filePelBits, 1);
+        if (!options_.byColours || s.codec.fileColours.empty() || planes > 8 || pelBits > 8 ||
+            (planes > 1 && pelBits > 1)) {
+            return;
+        }
         const int height = pictureRows_ / planes;
-        const int width = pelWidth_;
+        const int width = pelWidth_ / pelBits;
         if (height == 0 || width == 0) return;
         colours_ = s.codec.fileColours;
-        colours_.resize(std::size_t{1} << planes, {0, 0, 0});
+        colours_.resize(std::size_t{1} << (planes * pelBits), {0, 0, 0});
         const auto rowBytes = static_cast<std::size_t>(pictureBytes_);
         prepareFetch();
         s.codec.observer = nullptr;
@@ -474,10 +478,22 @@ private:
             const auto& [r, g, b] = colours_[n];
             light[n] = 299 * r + 587 * g + 114 * b >= 127500;
         }
-        std::vector<std::uint8_t> flat(rowBytes * static_cast<std::size_t>(height), 0);
+        // One bit a pel from here on: packed numbers make a narrower picture.
+        const std::size_t flatBytes = (static_cast<std::size_t>(width) + 7) / 8;
+        std::vector<std::uint8_t> flat(flatBytes * static_cast<std::size_t>(height), 0);
         numbers_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        for (int y = 0; y < height && pelBits > 1; ++y) {
+            // Packed numbers: `pelBits` bits a pel, the leftmost pel in the top bits.
+            const std::uint8_t* row = &rows[static_cast<std::size_t>(y) * rowBytes];
+            std::uint8_t* numbers = &numbers_[static_cast<std::size_t>(y) * width];
+            for (int x = 0; x < width; ++x) {
+                const int bit = x * pelBits;
+                numbers[x] = static_cast<std::uint8_t>((row[bit / 8] >> (8 - pelBits - bit % 8)) &
+                                                       ((1 << pelBits) - 1));
+            }
+        }
         for (int y = 0; y < height; ++y) {
-            for (int k = 0; k < planes; ++k) {
+            for (int k = 0; k < planes && pelBits == 1; ++k) {
                 const std::uint8_t* row =
                     &rows[(static_cast<std::size_t>(y) * planes + k) * rowBytes];
                 std::uint8_t* numbers = &numbers_[static_cast<std::size_t>(y) * width];
@@ -487,7 +503,7 @@ private:
                     }
                 }
             }
-            std::uint8_t* out = &flat[static_cast<std::size_t>(y) * rowBytes];
+            std::uint8_t* out = &flat[static_cast<std::size_t>(y) * flatBytes];
             const std::uint8_t* numbers = &numbers_[static_cast<std::size_t>(y) * width];
             for (int x = 0; x < width; ++x) {
                 if (light[numbers[x]])
@@ -497,13 +513,15 @@ private:
         // The page holds the picture in one plane from here on.
         s.page.erasePage();
         pictureRows_ = height;
+        pictureBytes_ = static_cast<int>(flatBytes);
+        pelWidth_ = width;
         s.display.planesInUse = 1;
         setPictureWindow();
         s.codec.fileRowBytes = static_cast<std::uint16_t>(pictureBytes_);
         s.codec.fileRows = static_cast<std::uint16_t>(pictureRows_);
         setUpWindow(s);
         placeStream(s, flat);
-        if (planes == 1 || !indexedPng_) numbers_.clear();
+        if (planes * pelBits == 1 || !indexedPng_) numbers_.clear();
     }
 
     // Sets the window over the picture for fetching rows `pictureBytes_` wide.

@@ -111,6 +111,9 @@ struct CodecState {
     // places one row per picture row leaves 1 and no colours. Kept for the converter, which writes
     // the picture in colour or by its colours' lightness.
     std::uint8_t filePlanes = 1;
+    // Bits of a pel's colour number packed into a row, the leftmost pel in the top bits (DEGAS's
+    // low and medium resolutions); 1 for a picture of one bit a pel or of planes.
+    std::uint8_t filePelBits = 1;
     std::vector<std::array<std::uint8_t, 3>> fileColours;
     // The pel width a writer stores, when the picture's own is known and narrower than the
     // window's whole bytes (the converter gives it); 0 for the window's whole bytes, as SAVE

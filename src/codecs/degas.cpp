@@ -67,6 +67,22 @@ bool degasReadHeader(System& system) {
     codec.fileRowBytes = high ? kHighRowBytes : kColourRowBytes;
     codec.fileRows = high ? kHighRows : kColourRows;
     codec.fileWidth = static_cast<std::uint16_t>(8 * codec.fileRowBytes);
+    if (!high) {
+        // The colour numbers stand packed in the rows; the palette words are 0RGB with three
+        // bits a colour, as the Atari ST's shifter takes them.
+        codec.filePelBits = resolution == kLow ? 4 : 2;
+        const std::size_t colours = std::size_t{1} << codec.filePelBits;
+        const std::span<const std::uint8_t> header = headerBytes(system);
+        codec.fileColours.clear();
+        for (std::size_t i = 0; i < colours; ++i) {
+            const std::uint16_t word =
+                i + 1 < kDegasHeaderBytes / 2
+                    ? static_cast<std::uint16_t>(header[2 + 2 * i] << 8 | header[3 + 2 * i])
+                    : static_cast<std::uint16_t>(rest[0] << 8 | rest[1]);
+            auto level = [](unsigned v) { return static_cast<std::uint8_t>((v & 7) * 255 / 7); };
+            codec.fileColours.push_back({level(word >> 8), level(word >> 4), level(word)});
+        }
+    }
     return true;
 }
 

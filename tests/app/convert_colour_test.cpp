@@ -52,8 +52,9 @@ void writeColourPpm(const fs::path& path) {
 }
 
 TEST(TalvenConvertColour, PlanesBecomeColoursAndLightness) {
-    for (const char* tool : {"ppmtogif", "giftopnm", "ppmtopcx", "pcxtoppm", "ppmtoilbm",
-                             "ilbmtoppm", "pngtopnm", "ppmtopgm", "pgmtopbm", "pnmtopnm"}) {
+    for (const char* tool :
+         {"ppmtogif", "giftopnm", "ppmtopcx", "pcxtoppm", "ppmtoilbm", "ilbmtoppm", "ppmtopi1",
+          "pi1toppm", "pamdepth", "pnmpad", "pngtopnm", "ppmtopgm", "pgmtopbm", "pnmtopnm"}) {
         if (!test::findTool(tool)) GTEST_SKIP() << tool << " (netpbm) is not installed";
     }
     Scratch s;
@@ -68,15 +69,19 @@ TEST(TalvenConvertColour, PlanesBecomeColoursAndLightness) {
         {"GIF", "ppmtogif src.ppm > in.gif", "giftopnm in.gif"},
         {"PCX of four planes", "ppmtopcx -planes 4 src.ppm > in.pcx", "pcxtoppm in.pcx"},
         {"ILBM of four planes", "ppmtoilbm -maxplanes 4 src.ppm > in.iff", "ilbmtoppm in.iff"},
+        // DEGAS's colours have three bits each: compared at the peer's depth of 7.
+        {"DEGAS low resolution", "pnmpad -width 320 -height 200 src.ppm | ppmtopi1 > in.pi1",
+         "pi1toppm in.pi1"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ASSERT_EQ(sh(s, k.make).exitCode, 0);
         const std::string input = std::string(k.make).substr(std::string(k.make).rfind(' ') + 1);
         // To PNG: the picture in its colours, as the peer shows it.
-        auto r =
-            sh(s, c + " " + input + " out.png && pngtopnm out.png | pnmtopnm -plain > a.ppm && " +
-                      k.decode + " | pnmtopnm -plain > b.ppm && cmp a.ppm b.ppm");
+        const std::string depth = input == "in.pi1" ? "pamdepth 7 | " : "";
+        auto r = sh(s, c + " " + input + " out.png && pngtopnm out.png | " + depth +
+                           "pnmtopnm -plain > a.ppm && " + k.decode +
+                           " | pnmtopnm -plain > b.ppm && cmp a.ppm b.ppm");
         EXPECT_EQ(r.exitCode, 0) << r.err;
         // To PBM: dark pels black, as netpbm's lightness and threshold give them.
         r = sh(s, c + " " + input + " out.pbm && " + k.decode +
