@@ -56,18 +56,7 @@ void G3Decoder::paint(std::span<std::uint8_t> row, std::uint32_t from, std::uint
     const std::uint64_t limit = std::min<std::uint64_t>(
         options_.widthPels,
         std::uint64_t{std::min(row.size(), (std::size_t{options_.widthPels} + 7) / 8)} * 8);
-    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{from} + count, limit);
-    for (std::uint64_t pel = from; pel < end;) {
-        const std::size_t byte = static_cast<std::size_t>(pel / 8);
-        const unsigned bit = static_cast<unsigned>(pel % 8);
-        if (bit == 0 && end - pel >= 8) {
-            row[byte] = 0xFF;
-            pel += 8;
-            continue;
-        }
-        row[byte] = static_cast<std::uint8_t>(row[byte] | (0x80u >> bit));
-        ++pel;
-    }
+    setPelRun(row, from, std::min<std::uint64_t>(std::uint64_t{from} + count, limit));
 }
 
 G3Decoder::Step G3Decoder::finishRow(Step step, Status status) {
