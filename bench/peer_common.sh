@@ -64,3 +64,35 @@ use_convert() {
     [ -x "$convert_bin" ] || { echo "$script: no talven-convert at $convert_bin" >&2; exit 1; }
     convert_bin=$(realpath "$convert_bin")
 }
+
+# The bench page, 8192 x 4096, drawn into page.pbm in the current folder unless it is there:
+# two columns of prose in netpbm's built-in font, a grid with a circle and a slanted line, a
+# clustered-dot halftone of an elliptic ramp, and a frame. Needs netpbm and `im`.
+make_bench_page() {
+    [ -s page.pbm ] && return 0
+    echo "drawing the page" >&2
+    awk 'BEGIN {
+        srand(7)
+        n = split("the of and to in a is that for it as was with be by on not he this are or " \
+                  "his from at which but have an they you were her she there had all one " \
+                  "their been if more when will would who so no picture page file row band " \
+                  "codec pel halftone strip", w, " ")
+        for (l = 0; l < 200; ++l) {
+            s = ""
+            while (length(s) < 540) s = s w[int(rand() * n) + 1] " "
+            print s
+        }
+    }' >text.txt
+    pbmtext -builtin fixed <text.txt >text.pbm
+    pgmramp -ellipse 3000 1400 | pamditherbw -cluster8 >halftone.pbm
+    pbmmake -white 8192 4096 >white.pbm
+    pnmpaste text.pbm 100 100 white.pbm | pnmpaste text.pbm 4150 100 |
+        pnmpaste halftone.pbm 5000 2600 >base.pbm
+    local draw="rectangle 60,60 8130,4030 circle 2400,3260 2400,3700 line 100,3950 4800,2600" i
+    for i in $(seq 0 11); do draw="$draw line 100,$((2600 + i * 120)) 4800,$((2600 + i * 120))"; done
+    for i in $(seq 0 9); do draw="$draw line $((100 + i * 470)),2600 $((100 + i * 470)),3920"; done
+    "$im" base.pbm +antialias -fill none -stroke black -strokewidth 3 -draw "$draw" \
+        -monochrome pbm:page.pbm.new
+    mv page.pbm.new page.pbm
+    rm -f text.txt text.pbm halftone.pbm white.pbm base.pbm
+}
