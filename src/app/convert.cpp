@@ -416,6 +416,33 @@ private:
             const auto& [r, g, b] = colours_[n];
             light[n] = 299 * r + 587 * g + 114 * b >= 127500;
         }
+        std::vector<std::uint8_t> flat;
+        if (planes == 1) {
+            // One plane: a pel is light by the colour of its bit, so whole bytes map at once.
+            flat = std::move(rows);
+            lightenPlane(flat, rowBytes, width, light[0], light[1]);
+        } else {
+            flat = lightnessOfPlanes(rows, planes, light);
+        }
+        // The page holds the picture in one plane from here on.
+        s.page.erasePage();
+        pictureRows_ = height;
+        s.display.planesInUse = 1;
+        setPictureWindow();
+        s.codec.fileRowBytes = static_cast<std::uint16_t>(pictureBytes_);
+        s.codec.fileRows = static_cast<std::uint16_t>(pictureRows_);
+        setUpWindow(s);
+        placeStream(s, flat);
+        if (planes == 1 || !indexedPng_) numbers_.clear();
+    }
+
+    // The colour numbers of a picture of several planes (kept in numbers_, a byte a pel), and
+    // its rows of lightness.
+    std::vector<std::uint8_t> lightnessOfPlanes(const std::vector<std::uint8_t>& rows, int planes,
+                                                const std::vector<bool>& light) {
+        const auto rowBytes = static_cast<std::size_t>(pictureBytes_);
+        const int height = pictureRows_ / planes;
+        const int width = pelWidth_;
         std::vector<std::uint8_t> flat(rowBytes * static_cast<std::size_t>(height), 0);
         numbers_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         for (int y = 0; y < height; ++y) {
@@ -436,16 +463,26 @@ private:
                     out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | 0x80 >> x % 8);
             }
         }
-        // The page holds the picture in one plane from here on.
-        s.page.erasePage();
-        pictureRows_ = height;
-        s.display.planesInUse = 1;
-        setPictureWindow();
-        s.codec.fileRowBytes = static_cast<std::uint16_t>(pictureBytes_);
-        s.codec.fileRows = static_cast<std::uint16_t>(pictureRows_);
-        setUpWindow(s);
-        placeStream(s, flat);
-        if (planes == 1 || !indexedPng_) numbers_.clear();
+        return flat;
+    }
+
+    // Rows of one plane, `rowBytes` apart, turned into lightness in place: a set bit becomes
+    // `setLight`, a clear one `clearLight`, for the first `width` pels of each row; the bits
+    // right of them become clear.
+    static void lightenPlane(std::vector<std::uint8_t>& rows, std::size_t rowBytes, int width,
+                             bool clearLight, bool setLight) {
+        const auto used = static_cast<std::size_t>(width + 7) / 8;
+        const auto keep = static_cast<std::uint8_t>(width % 8 == 0 ? 0xFF : 0xFF00 >> width % 8);
+        const std::uint8_t whereSet = setLight ? 0xFF : 0x00;
+        const std::uint8_t whereClear = clearLight ? 0xFF : 0x00;
+        for (std::size_t at = 0; at + rowBytes <= rows.size(); at += rowBytes) {
+            std::uint8_t* row = rows.data() + at;
+            for (std::size_t i = 0; i < used; ++i) {
+                row[i] = static_cast<std::uint8_t>((row[i] & whereSet) | (~row[i] & whereClear));
+            }
+            row[used - 1] = static_cast<std::uint8_t>(row[used - 1] & keep);
+            std::fill(row + used, row + rowBytes, std::uint8_t{0});
+        }
     }
 
     // Sets the window over the picture for fetching rows `pictureBytes_` wide.
