@@ -18,7 +18,8 @@
 # except GEM, whose netpbm writer makes files its own reader rejects at this size. Before
 # timing, each decoding of ours is compared with the page bit for bit, and each file we write
 # is read back by a peer and compared with the page; a difference is listed below the table.
-# "-" is a direction the tool does not offer.
+# "-" is a direction the tool does not offer. The last column is ours against the fastest peer
+# that writes PBM or reads it, all but tiffcp.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +31,7 @@ while [ $# -gt 0 ]; do
         --runs) runs=$2; shift 2 ;;
         --work) work=$2; shift 2 ;;
         --convert) convert_bin=$2; shift 2 ;;
-        -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "convert_peers.sh: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
@@ -95,35 +96,47 @@ check_encode() {
     fi
 }
 
-row() {
-    local format=$1 step=$2
-    shift 2
-    local times=() t fastest="" verdict="-" command
-    for command in "$@"; do
-        t="-"
-        if [ -n "$command" ]; then t=$(median_time "$command") || t="failed"; fi
-        times+=("$t")
-    done
-    for t in "${times[@]:1}"; do
+# The fastest of the times given, or nothing.
+fastest_of() {
+    local fastest="" t
+    for t in "$@"; do
         case "$t" in - | failed) ;; *)
             if [ -z "$fastest" ] || awk -v a="$t" -v b="$fastest" 'BEGIN { exit !(a < b) }'; then
                 fastest=$t
             fi ;;
         esac
     done
-    case "${times[0]}" in - | failed) ;; *)
-        if [ -n "$fastest" ]; then
-            verdict=$(awk -v a="${times[0]}" -v b="$fastest" 'BEGIN {
-                printf "%.2f %s", a / b, (a <= b / 2 ? "met" : "MISSED") }')
-        fi ;;
-    esac
-    printf '%-18s %-7s %8s %8s %8s %8s %8s   %s\n' "$format" "$step" "${times[@]}" "$verdict"
+    printf '%s' "$fastest"
+}
+
+# Ours against a time: the ratio and whether it is at most half.
+verdict() {
+    case "$1" in - | failed | "") printf '%s' "-"; return ;; esac
+    [ -n "$2" ] || { printf '%s' "-"; return; }
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f %s", a / b, (a <= b / 2 ? "met" : "MISSED") }'
+}
+
+# One table row: the format, the step, then the commands of ours, netpbm, ImageMagick,
+# GraphicsMagick and libtiff ("" where the tool lacks the direction). The last column leaves
+# libtiff out: its tiffcp writes a TIFF where the others write PBM.
+row() {
+    local format=$1 step=$2
+    shift 2
+    local times=() t command
+    for command in "$@"; do
+        t="-"
+        if [ -n "$command" ]; then t=$(median_time "$command") || t="failed"; fi
+        times+=("$t")
+    done
+    printf '%-18s %-7s %8s %8s %8s %8s %8s   %-12s %s\n' "$format" "$step" "${times[@]}" \
+        "$(verdict "${times[0]}" "$(fastest_of "${times[@]:1}")")" \
+        "$(verdict "${times[0]}" "$(fastest_of "${times[@]:1:3}")")"
 }
 
 echo "page: 8192 x 4096 ($(stat -c %s page.pbm) bytes of PBM), MacPaint 576 x 720;" \
     "median of $runs runs, seconds; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-18s %-7s %8s %8s %8s %8s %8s   %s\n' format step talven netpbm IM GM libtiff \
-    "ours/fastest"
+printf '%-18s %-7s %8s %8s %8s %8s %8s   %-12s %s\n' format step talven netpbm IM GM libtiff \
+    "ours/fastest" "without tiffcp"
 
 M="'$im'"
 G=""
