@@ -287,11 +287,19 @@ private:
     // A PBM or PNG file, read on the host side and placed row by row. The readers refuse a
     // picture larger than a page can be before anything is sized from its header.
     bool readHost(const PictureFormat& format, std::string& error) {
-        std::optional<std::vector<std::uint8_t>> bytes = readHostFile(input_, error);
-        if (!bytes) return false;
-        const std::unique_ptr<HostPictureReader> reader = format.kind == PictureKind::Pbm
-                                                              ? openPbm(std::move(*bytes), error)
-                                                              : openPng(std::move(*bytes), error);
+        std::unique_ptr<HostPictureReader> reader;
+        if (format.kind == PictureKind::Pbm) {
+            HostFile file = openHostFile(input_, "rb");
+            if (!file) {
+                error = hostError(input_);
+                return false;
+            }
+            reader = openPbm(std::move(file), error);
+        } else {
+            std::optional<std::vector<std::uint8_t>> bytes = readHostFile(input_, error);
+            if (!bytes) return false;
+            reader = openPng(std::move(*bytes), error);
+        }
         if (!reader) {
             error = inputName() + ": " + error;
             return false;
