@@ -215,6 +215,8 @@ std::unique_ptr<HostPictureWriter> createPbm(const std::filesystem::path& path, 
                                              int height, std::string& error) {
     HostFile file = openHostFile(path, "wb");
     const std::string head = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    // Batches of rows go out as they come, in one write each, not in the C library's pieces.
+    if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
     if (!file || std::fwrite(head.data(), 1, head.size(), file.get()) != head.size()) {
         error = hostError(path);
         return nullptr;
