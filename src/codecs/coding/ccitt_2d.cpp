@@ -103,6 +103,11 @@ void Fax2dDecoder::reset() {
     reference_.clear();
     closeReference(reference_, options_.widthPels);
     current_.clear();
+    // Room for the most changes a row may hold before it is refused, and the width after
+    // them, in both lists (they change places after every row): no row grows them.
+    const std::size_t most = 2 * std::size_t{options_.widthPels} + 16;
+    reference_.reserve(most);
+    current_.reserve(most);
     ended_ = false;
 }
 
