@@ -43,6 +43,9 @@ namespace fs = std::filesystem;
 
 static_assert(kPageWidths[std::size(kPageWidths) - 1] == kMostPicturePels);
 
+// Rows of a one-plane colour picture turned into lightness at a time.
+constexpr std::size_t kLightenGroupBytes = 16384;
+
 // The colour planes the converter lets readers place (EGA's four).
 constexpr int kMostColourPlanes = 4;
 
@@ -409,6 +412,19 @@ private:
         colours_ = s.codec.fileColours;
         colours_.resize(std::size_t{1} << planes, {0, 0, 0});
         const auto rowBytes = static_cast<std::size_t>(pictureBytes_);
+        std::vector<bool> light(colours_.size());
+        for (std::size_t n = 0; n < colours_.size(); ++n) {
+            const auto& [r, g, b] = colours_[n];
+            light[n] = 299 * r + 587 * g + 114 * b >= 127500;
+        }
+        if (planes == 1) {
+            // One plane: a pel is light by the colour of its bit, so whole bytes map at once,
+            // where they lie on the page.
+            lightenInPlace(light[0], light[1]);
+            s.display.planesInUse = 1;
+            numbers_.clear();
+            return;
+        }
         prepareFetch();
         s.codec.observer = nullptr;
         std::vector<std::uint8_t> rows;
@@ -418,20 +434,7 @@ private:
             rows.insert(rows.end(), io.begin(), io.begin() + *count);
         }
         rows.resize(rowBytes * static_cast<std::size_t>(pictureRows_), 0);
-
-        std::vector<bool> light(colours_.size());
-        for (std::size_t n = 0; n < colours_.size(); ++n) {
-            const auto& [r, g, b] = colours_[n];
-            light[n] = 299 * r + 587 * g + 114 * b >= 127500;
-        }
-        std::vector<std::uint8_t> flat;
-        if (planes == 1) {
-            // One plane: a pel is light by the colour of its bit, so whole bytes map at once.
-            flat = std::move(rows);
-            lightenPlane(flat, rowBytes, width, light[0], light[1]);
-        } else {
-            flat = lightnessOfPlanes(rows, planes, light);
-        }
+        const std::vector<std::uint8_t> flat = lightnessOfPlanes(rows, planes, light);
         // The page holds the picture in one plane from here on.
         s.page.erasePage();
         pictureRows_ = height;
@@ -441,7 +444,7 @@ private:
         s.codec.fileRows = static_cast<std::uint16_t>(pictureRows_);
         setUpWindow(s);
         placeStream(s, flat);
-        if (planes == 1 || !indexedPng_) numbers_.clear();
+        if (!indexedPng_) numbers_.clear();
     }
 
     // The colour numbers of a picture of several planes (kept in numbers_, a byte a pel), and
@@ -472,6 +475,39 @@ private:
             }
         }
         return flat;
+    }
+
+    // The picture's rows on the page turned into lightness (lightenPlane) a few at a time: each
+    // group fetched, mapped and placed back where it was.
+    void lightenInPlace(bool clearLight, bool setLight) {
+        System& s = system();
+        s.codec.observer = nullptr;
+        const auto rowBytes = static_cast<std::size_t>(pictureBytes_);
+        const int groupRows = std::max(1, static_cast<int>(kLightenGroupBytes / rowBytes));
+        std::vector<std::uint8_t> group;
+        const std::span<const std::uint8_t> io = ioBuffer(s);
+        for (int top = 0; top < pictureRows_; top += groupRows) {
+            const int rows = std::min(groupRows, pictureRows_ - top);
+            auto window = [&] {
+                RangeCorners corners;
+                corners.startRow = static_cast<std::int16_t>(top);
+                corners.endByte = static_cast<std::int16_t>(pictureBytes_);
+                corners.endRow = static_cast<std::int16_t>(top + rows);
+                setWindowCorners(s.codec.window, corners);
+                s.codec.fileRowBytes = static_cast<std::uint16_t>(pictureBytes_);
+                s.codec.fileRows = static_cast<std::uint16_t>(rows);
+                setUpWindow(s);
+            };
+            window();
+            group.clear();
+            while (const std::optional<std::uint16_t> count = fetchRows(s)) {
+                group.insert(group.end(), io.begin(), io.begin() + *count);
+            }
+            group.resize(rowBytes * static_cast<std::size_t>(rows), 0);
+            lightenPlane(group, rowBytes, pelWidth_, clearLight, setLight);
+            window();
+            placeStream(s, group);
+        }
     }
 
     // Rows of one plane, `rowBytes` apart, turned into lightness in place: a set bit becomes

@@ -95,9 +95,10 @@ TEST(TalvenConvertColour, PlanesBecomeColoursAndLightness) {
     EXPECT_FALSE(fs::exists(s.dir / "t.pbm"));
 }
 
-// One plane of two colours maps whole bytes at a time: random pels at a width that ends inside
-// a byte, for a dark and a light colour in either order and for two dark and two light ones,
-// must come out as netpbm's lightness and threshold give them, pel for pel.
+// One plane of two colours maps whole bytes at a time, a group of rows after another: random
+// pels at a width that ends inside a byte and more rows than two groups hold, for a dark and a
+// light colour in either order and for two dark and two light ones, must come out as netpbm's
+// lightness and threshold give them, pel for pel.
 TEST(TalvenConvertColour, TwoColourPlanesTakeTheirLightnessPelForPel) {
     for (const char* tool : {"ppmtogif", "giftopnm", "ppmtopgm", "pgmtopbm", "pnmtopnm"}) {
         if (!test::findTool(tool)) GTEST_SKIP() << tool << " (netpbm) is not installed";
@@ -112,8 +113,8 @@ TEST(TalvenConvertColour, TwoColourPlanesTakeTheirLightnessPelForPel) {
     for (const auto& pair : pairs) {
         {
             std::ofstream out(s.dir / "two.ppm", std::ios::binary);
-            out << "P6\n83 29\n255\n";
-            for (int i = 0; i < 83 * 29; ++i) {
+            out << "P6\n83 3100\n255\n";
+            for (int i = 0; i < 83 * 3100; ++i) {
                 const int* colour = pair[random() & 1];
                 for (int k = 0; k < 3; ++k) out << static_cast<char>(colour[k]);
             }
