@@ -104,3 +104,8 @@ make_page() {
     mv page.pbm.new page.pbm
     rm -f text.txt text.pbm halftone.pbm white.pbm base.pbm
 }
+
+# The same page, for the scripts that name no script in its messages.
+make_bench_page() {
+    make_page "${0##*/}"
+}

@@ -43,6 +43,9 @@ namespace fs = std::filesystem;
 
 static_assert(kPageWidths[std::size(kPageWidths) - 1] == kMostPicturePels);
 
+// Rows of a one-plane colour picture turned into lightness at a time.
+constexpr std::size_t kLightenGroupBytes = 16384;
+
 // The colour planes the converter lets readers place (EGA's four).
 constexpr int kMostColourPlanes = 4;
 
@@ -328,11 +331,19 @@ private:
     // A PBM or PNG file, read on the host side and placed row by row. The readers refuse a
     // picture larger than a page can be before anything is sized from its header.
     bool readHost(const PictureFormat& format, std::string& error) {
-        std::optional<std::vector<std::uint8_t>> bytes = readHostFile(input_, error);
-        if (!bytes) return false;
-        const std::unique_ptr<HostPictureReader> reader = format.kind == PictureKind::Pbm
-                                                              ? openPbm(std::move(*bytes), error)
-                                                              : openPng(std::move(*bytes), error);
+        std::unique_ptr<HostPictureReader> reader;
+        if (format.kind == PictureKind::Pbm) {
+            HostFile file = openHostFile(input_, "rb");
+            if (!file) {
+                error = hostError(input_);
+                return false;
+            }
+            reader = openPbm(std::move(file), error);
+        } else {
+            std::optional<std::vector<std::uint8_t>> bytes = readHostFile(input_, error);
+            if (!bytes) return false;
+            reader = openPng(std::move(*bytes), error);
+        }
         if (!reader) {
             error = inputName() + ": " + error;
             return false;
@@ -446,9 +457,9 @@ private:
                " (" + what + ") cannot be taken: the reader takes 1 bit per pel in 1 to 4 planes";
     }
 
-    // A picture of colour planes becomes one plane by its colours' lightness (dark pels black),
-    // as ppmtopgm | pgmtopbm -threshold takes a colour picture; for a PNG the colour numbers
-    // are kept too, to be written with the file's colours.
+    // A picture of colour planes (or of packed colour numbers) becomes one plane by its
+    // colours' lightness (dark pels black), as ppmtopgm | pgmtopbm -threshold takes a colour
+    // picture; for a PNG the colour numbers are kept too, to be written with the file's colours.
     void takeColours() {
         System& s = system();
         const int planes = std::max<int>(s.codec.filePlanes, 1);
@@ -462,6 +473,19 @@ private:
         if (height == 0 || width == 0) return;
         colours_ = s.codec.fileColours;
         colours_.resize(std::size_t{1} << (planes * pelBits), {0, 0, 0});
+        std::vector<bool> light(colours_.size());
+        for (std::size_t n = 0; n < colours_.size(); ++n) {
+            const auto& [r, g, b] = colours_[n];
+            light[n] = 299 * r + 587 * g + 114 * b >= 127500;
+        }
+        if (planes == 1 && pelBits == 1) {
+            // One plane: a pel is light by the colour of its bit, so whole bytes map at once,
+            // where they lie on the page.
+            lightenInPlace(light[0], light[1]);
+            s.display.planesInUse = 1;
+            numbers_.clear();
+            return;
+        }
         const auto rowBytes = static_cast<std::size_t>(pictureBytes_);
         prepareFetch();
         s.codec.observer = nullptr;
@@ -473,41 +497,36 @@ private:
         }
         rows.resize(rowBytes * static_cast<std::size_t>(pictureRows_), 0);
 
-        std::vector<bool> light(colours_.size());
-        for (std::size_t n = 0; n < colours_.size(); ++n) {
-            const auto& [r, g, b] = colours_[n];
-            light[n] = 299 * r + 587 * g + 114 * b >= 127500;
-        }
         // One bit a pel from here on: packed numbers make a narrower picture.
         const std::size_t flatBytes = (static_cast<std::size_t>(width) + 7) / 8;
         std::vector<std::uint8_t> flat(flatBytes * static_cast<std::size_t>(height), 0);
         numbers_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-        for (int y = 0; y < height && pelBits > 1; ++y) {
-            // Packed numbers: `pelBits` bits a pel, the leftmost pel in the top bits.
-            const std::uint8_t* row = &rows[static_cast<std::size_t>(y) * rowBytes];
-            std::uint8_t* numbers = &numbers_[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x) {
-                const int bit = x * pelBits;
-                numbers[x] = static_cast<std::uint8_t>((row[bit / 8] >> (8 - pelBits - bit % 8)) &
-                                                       ((1 << pelBits) - 1));
-            }
-        }
         for (int y = 0; y < height; ++y) {
-            for (int k = 0; k < planes && pelBits == 1; ++k) {
-                const std::uint8_t* row =
-                    &rows[(static_cast<std::size_t>(y) * planes + k) * rowBytes];
-                std::uint8_t* numbers = &numbers_[static_cast<std::size_t>(y) * width];
+            std::uint8_t* numbers = &numbers_[static_cast<std::size_t>(y) * width];
+            if (pelBits > 1) {
+                // Packed numbers: `pelBits` bits a pel, the leftmost pel in the top bits.
+                const std::uint8_t* row = &rows[static_cast<std::size_t>(y) * rowBytes];
                 for (int x = 0; x < width; ++x) {
-                    if ((row[x / 8] >> (7 - x % 8) & 1) != 0) {
-                        numbers[x] = static_cast<std::uint8_t>(numbers[x] | 1u << k);
+                    const int bit = x * pelBits;
+                    numbers[x] = static_cast<std::uint8_t>(
+                        (row[bit / 8] >> (8 - pelBits - bit % 8)) & ((1 << pelBits) - 1));
+                }
+            } else {
+                for (int k = 0; k < planes; ++k) {
+                    const std::uint8_t* row =
+                        &rows[(static_cast<std::size_t>(y) * planes + k) * rowBytes];
+                    for (int x = 0; x < width; ++x) {
+                        if ((row[x / 8] >> (7 - x % 8) & 1) != 0) {
+                            numbers[x] = static_cast<std::uint8_t>(numbers[x] | 1u << k);
+                        }
                     }
                 }
             }
             std::uint8_t* out = &flat[static_cast<std::size_t>(y) * flatBytes];
-            const std::uint8_t* numbers = &numbers_[static_cast<std::size_t>(y) * width];
             for (int x = 0; x < width; ++x) {
-                if (light[numbers[x]])
+                if (light[numbers[x]]) {
                     out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | 0x80 >> x % 8);
+                }
             }
         }
         // The page holds the picture in one plane from here on.
@@ -521,7 +540,59 @@ private:
         s.codec.fileRows = static_cast<std::uint16_t>(pictureRows_);
         setUpWindow(s);
         placeStream(s, flat);
-        if (planes * pelBits == 1 || !indexedPng_) numbers_.clear();
+        if (!indexedPng_) numbers_.clear();
+    }
+
+    // The picture's rows on the page turned into lightness (lightenPlane) a few at a time: each
+    // group fetched, mapped and placed back where it was.
+    void lightenInPlace(bool clearLight, bool setLight) {
+        System& s = system();
+        s.codec.observer = nullptr;
+        const auto rowBytes = static_cast<std::size_t>(pictureBytes_);
+        const int groupRows = std::max(1, static_cast<int>(kLightenGroupBytes / rowBytes));
+        std::vector<std::uint8_t> group;
+        const std::span<const std::uint8_t> io = ioBuffer(s);
+        for (int top = 0; top < pictureRows_; top += groupRows) {
+            const int rows = std::min(groupRows, pictureRows_ - top);
+            auto window = [&] {
+                RangeCorners corners;
+                corners.startRow = static_cast<std::int16_t>(top);
+                corners.endByte = static_cast<std::int16_t>(pictureBytes_);
+                corners.endRow = static_cast<std::int16_t>(top + rows);
+                setWindowCorners(s.codec.window, corners);
+                s.codec.fileRowBytes = static_cast<std::uint16_t>(pictureBytes_);
+                s.codec.fileRows = static_cast<std::uint16_t>(rows);
+                setUpWindow(s);
+            };
+            window();
+            group.clear();
+            while (const std::optional<std::uint16_t> count = fetchRows(s)) {
+                group.insert(group.end(), io.begin(), io.begin() + *count);
+            }
+            group.resize(rowBytes * static_cast<std::size_t>(rows), 0);
+            lightenPlane(group, rowBytes, pelWidth_, clearLight, setLight);
+            window();
+            placeStream(s, group);
+        }
+    }
+
+    // Rows of one plane, `rowBytes` apart, turned into lightness in place: a set bit becomes
+    // `setLight`, a clear one `clearLight`, for the first `width` pels of each row; the bits
+    // right of them become clear.
+    static void lightenPlane(std::vector<std::uint8_t>& rows, std::size_t rowBytes, int width,
+                             bool clearLight, bool setLight) {
+        const auto used = static_cast<std::size_t>(width + 7) / 8;
+        const auto keep = static_cast<std::uint8_t>(width % 8 == 0 ? 0xFF : 0xFF00 >> width % 8);
+        const std::uint8_t whereSet = setLight ? 0xFF : 0x00;
+        const std::uint8_t whereClear = clearLight ? 0xFF : 0x00;
+        for (std::size_t at = 0; at + rowBytes <= rows.size(); at += rowBytes) {
+            std::uint8_t* row = rows.data() + at;
+            for (std::size_t i = 0; i < used; ++i) {
+                row[i] = static_cast<std::uint8_t>((row[i] & whereSet) | (~row[i] & whereClear));
+            }
+            row[used - 1] = static_cast<std::uint8_t>(row[used - 1] & keep);
+            std::fill(row + used, row + rowBytes, std::uint8_t{0});
+        }
     }
 
     // Sets the window over the picture for fetching rows `pictureBytes_` wide.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/host_file.h"
 #include "app/host_picture.h"
 
 namespace talven::app {
@@ -18,6 +19,10 @@ namespace talven::app {
 // A reader over the file's bytes; nothing, with the reason in `error`, when the header is not
 // one of a PBM picture.
 std::unique_ptr<HostPictureReader> openPbm(std::vector<std::uint8_t> bytes, std::string& error);
+// The same over an open file, read as the rows are taken (a page of PBM never stands whole in
+// memory beside the page); nothing, with the reason in `error`, when its header is not one of
+// a PBM picture.
+std::unique_ptr<HostPictureReader> openPbm(HostFile file, std::string& error);
 
 // Creates `path` and writes a P4 header for `width` pels by `height` rows; nothing, with
 // hostError() in `error`, when that fails.

@@ -100,5 +100,37 @@ TEST(TalvenConvertColour, PlanesBecomeColoursAndLightness) {
     EXPECT_FALSE(fs::exists(s.dir / "t.pbm"));
 }
 
+// One plane of two colours maps whole bytes at a time, a group of rows after another: random
+// pels at a width that ends inside a byte and more rows than two groups hold, for a dark and a
+// light colour in either order and for two dark and two light ones, must come out as netpbm's
+// lightness and threshold give them, pel for pel.
+TEST(TalvenConvertColour, TwoColourPlanesTakeTheirLightnessPelForPel) {
+    for (const char* tool : {"ppmtogif", "giftopnm", "ppmtopgm", "pgmtopbm", "pnmtopnm"}) {
+        if (!test::findTool(tool)) GTEST_SKIP() << tool << " (netpbm) is not installed";
+    }
+    Scratch s;
+    const std::string c = test::quoted(kConvert);
+    const int pairs[][2][3] = {{{0, 0, 0}, {255, 255, 255}},
+                               {{240, 240, 240}, {20, 20, 90}},
+                               {{130, 20, 20}, {10, 60, 10}},
+                               {{250, 250, 40}, {255, 255, 255}}};
+    std::mt19937 random(3);
+    for (const auto& pair : pairs) {
+        {
+            std::ofstream out(s.dir / "two.ppm", std::ios::binary);
+            out << "P6\n83 3100\n255\n";
+            for (int i = 0; i < 83 * 3100; ++i) {
+                const int* colour = pair[random() & 1];
+                for (int k = 0; k < 3; ++k) out << static_cast<char>(colour[k]);
+            }
+        }
+        const auto r = sh(s, "ppmtogif two.ppm > two.gif && " + c +
+                                 " two.gif out.pbm && giftopnm two.gif | ppmtopgm | "
+                                 "pgmtopbm -threshold | pnmtopnm -plain > b.pbm && "
+                                 "pnmtopnm -plain out.pbm > a.pbm && cmp a.pbm b.pbm");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace talven

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,52 @@ TEST(PbmReader, GivesNoRowBeyondItsHeightNorAfterItsDataStops) {
         Bytes row(1);
         EXPECT_FALSE(reader->row(row));
     }
+}
+
+TEST(PbmReader, AFileReadThroughItsWindowGivesTheRowsOfItsBytes) {
+    // Larger than the reader's 64 KB window, with rows that straddle its refills: a P4 of
+    // random rows 1001 pels wide (76 KB), the same pels as P1 digits with comments between them,
+    // and a header whose width has far more digits than a refill leaves behind.
+    std::mt19937 random(9);
+    std::string pels;
+    const std::string header = "P4\n# made here\n1001 600\n";
+    std::string p4 = header;
+    std::string p1 = "P1\n1001\n# a comment\n600\n";
+    for (int y = 0; y < 600; ++y) {
+        for (int b = 0; b < 126; ++b) {
+            auto byte = static_cast<std::uint8_t>(random());
+            if (b == 125) byte &= 0x80;
+            p4 += static_cast<char>(byte);
+            for (int bit = 0; bit < 8 && b * 8 + bit < 1001; ++bit) {
+                p1 += (byte >> (7 - bit) & 1) != 0 ? "1 " : "0 ";
+            }
+        }
+        p1 += y % 7 == 0 ? "# row\n" : "\n";
+    }
+    const std::string longWidth =
+        "P4 " + std::string(70000, '0') + "1001 600\n" + p4.substr(header.size());
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("talven-pbm-window-" + std::to_string(std::random_device()()) + ".pbm");
+    for (const std::string& file : {p4, p1, longWidth}) {
+        SCOPED_TRACE(file.substr(0, 2) + " of " + std::to_string(file.size()) + " bytes");
+        {
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fwrite(file.data(), 1, file.size(), out);
+            std::fclose(out);
+        }
+        std::string error;
+        const auto held = app::openPbm(bytesOf(p4), error);
+        ASSERT_NE(held, nullptr) << error;
+        const auto streamed = app::openPbm(app::openHostFile(path, "rb"), error);
+        ASSERT_NE(streamed, nullptr) << error;
+        EXPECT_EQ(streamed->width(), 1001);
+        EXPECT_EQ(streamed->height(), 600);
+        EXPECT_EQ(allRows(*streamed, 126), allRows(*held, 126));
+        EXPECT_EQ(streamed->error(), "");
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(PngReader, InterlacedRowsAreThePlainOnes) {

@@ -1,6 +1,7 @@
 #include "codecs/coding/ccitt_2d.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "codecs/coding/ccitt_codes.h"
@@ -31,29 +32,43 @@ constexpr std::array<VerticalCode, 7> kVerticalCodes = {{
     {0x03, 7},  // VR3 0000011
 }};
 
+// What the seven bits at the start of a mode code are: the code they begin with, an extension
+// code (0000001) or seven zeros.
+enum class ModeKind : std::uint8_t { Vertical, Horizontal, Pass, Extension, Zeros };
+struct ModeCode {
+    ModeKind kind = ModeKind::Zeros;
+    std::uint8_t length = 0;
+    std::int16_t vertical = 0;  // the offset of a vertical mode
+};
+constexpr std::array<ModeCode, 128> kModeCodes = [] {
+    std::array<ModeCode, 128> table{};
+    for (std::uint32_t code = 0; code < 128; ++code) {
+        ModeCode& m = table[code];
+        if (code == 0) continue;
+        if (code == 0x1) {
+            m.kind = ModeKind::Extension;
+            continue;
+        }
+        if (code >> 6 == 1) {
+            m = {ModeKind::Vertical, 1, 0};
+        } else if (code >> 4 == 0x3 || code >> 4 == 0x2) {
+            m = {ModeKind::Vertical, 3, static_cast<std::int16_t>(code >> 4 == 0x3 ? 1 : -1)};
+        } else if (code >> 4 == kHorizontalCode) {
+            m = {ModeKind::Horizontal, kHorizontalBits, 0};
+        } else if (code >> 3 == kPassCode) {
+            m = {ModeKind::Pass, kPassBits, 0};
+        } else if (code >> 1 == 0x3 || code >> 1 == 0x2) {
+            m = {ModeKind::Vertical, 6, static_cast<std::int16_t>(code >> 1 == 0x3 ? 2 : -2)};
+        } else {
+            m = {ModeKind::Vertical, 7, static_cast<std::int16_t>(code == 0x3 ? 3 : -3)};
+        }
+    }
+    return table;
+}();
+
 // Input kept for a row that never ends is bounded: the longest row the codes can describe at
 // the widest width is far below this.
 constexpr std::size_t kMostPendingBytes = std::size_t{1} << 20;
-
-// Sets the bits of pels [from, to) of a packed row.
-void setBits(std::span<std::uint8_t> row, std::uint32_t from, std::uint32_t to) {
-    const std::uint64_t limit = std::uint64_t{row.size()} * 8;
-    std::uint64_t pel = from;
-    const std::uint64_t end = std::min<std::uint64_t>(to, limit);
-    while (pel < end && pel % 8 != 0) {
-        row[pel / 8] = static_cast<std::uint8_t>(row[pel / 8] | (0x80u >> (pel % 8)));
-        ++pel;
-    }
-    if (pel + 8 <= end) {
-        const std::uint64_t whole = (end - pel) / 8;
-        std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(pel / 8), whole, std::uint8_t{0xFF});
-        pel += whole * 8;
-    }
-    while (pel < end) {
-        row[pel / 8] = static_cast<std::uint8_t>(row[pel / 8] | (0x80u >> (pel % 8)));
-        ++pel;
-    }
-}
 
 // Finds b1 and b2: the first change of the reference row right of a0 whose colour is the
 // opposite of the current colour, and the change after it. Changes at even positions turn the
@@ -88,18 +103,29 @@ void Fax2dDecoder::reset() {
     reference_.clear();
     closeReference(reference_, options_.widthPels);
     current_.clear();
+    // Room for the most changes a row may hold before it is refused, and the width after
+    // them, in both lists (they change places after every row): no row grows them.
+    const std::size_t most = 2 * std::size_t{options_.widthPels} + 16;
+    reference_.reserve(most);
+    current_.reserve(most);
     ended_ = false;
 }
 
 std::uint32_t Fax2dDecoder::peekAt(std::uint64_t position, unsigned bits) const {
-    // Bits past the end of the data read as zeros.
+    if (bits == 0) return 0;
     const std::size_t first = static_cast<std::size_t>(position / 8);
+    const unsigned skip = static_cast<unsigned>(position % 8);
+    if (first + 8 <= data_.size()) {
+        // Eight bytes at once, the first of them in the top byte.
+        const std::uint64_t word = loadBigEndian64(data_.data() + first);
+        return static_cast<std::uint32_t>((word << skip) >> (64 - bits));
+    }
+    // Bits past the end of the data read as zeros.
     std::uint64_t window = 0;
     for (std::size_t i = 0; i < 5; ++i) {
         window = window << 8 | (first + i < data_.size() ? data_[first + i] : 0u);
     }
-    const unsigned shift = static_cast<unsigned>(position % 8);
-    return static_cast<std::uint32_t>(window >> (40 - shift - bits)) & ((1u << bits) - 1);
+    return static_cast<std::uint32_t>(window >> (40 - skip - bits)) & ((1u << bits) - 1);
 }
 
 void Fax2dDecoder::pushChange(std::uint32_t at) {
@@ -194,34 +220,11 @@ Fax2dDecoder::Attempt Fax2dDecoder::twoDimensionalRow() {
         const std::uint32_t b1 = reference_[b];
         const std::uint32_t b2 = reference_[b + 1];
         if (bitsLeft() == 0) return endEarly(Attempt::NeedInput);
-        const std::uint32_t code = peek(7);
-        unsigned length = 0;
-        int vertical = 0;
-        bool isVertical = false;
-        bool pass = false;
-        if (code >> 6 == 1) {
-            length = 1;
-            isVertical = true;
-        } else if (code >> 4 == 0x3 || code >> 4 == 0x2) {
-            length = 3;
-            isVertical = true;
-            vertical = code >> 4 == 0x3 ? 1 : -1;
-        } else if (code >> 4 == kHorizontalCode) {
-            length = kHorizontalBits;
-        } else if (code >> 3 == kPassCode) {
-            length = kPassBits;
-            pass = true;
-        } else if (code >> 1 == 0x3 || code >> 1 == 0x2) {
-            length = 6;
-            isVertical = true;
-            vertical = code >> 1 == 0x3 ? 2 : -2;
-        } else if (code == 0x3 || code == 0x2) {
-            length = 7;
-            isVertical = true;
-            vertical = code == 0x3 ? 3 : -3;
-        } else if (code == 0x1) {
+        const ModeCode mode = kModeCodes[peek(7)];
+        if (mode.kind == ModeKind::Extension) {
             return endEarly(Attempt::BadCode);  // an extension: uncompressed mode
-        } else {
+        }
+        if (mode.kind == ModeKind::Zeros) {
             // Seven zeros: an EOL, its fill, or the zeros that pad the end of the data.
             if (bitsLeft() < std::uint64_t{2} * kEolBits &&
                 peek(static_cast<unsigned>(std::min<std::uint64_t>(bitsLeft(), 24))) == 0) {
@@ -231,6 +234,10 @@ Fax2dDecoder::Attempt Fax2dDecoder::twoDimensionalRow() {
             if (peek(24) == (kEolCode << kEolBits | kEolCode)) return endEarly(Attempt::EndOfPage);
             return endEarly(Attempt::BadCode);
         }
+        const unsigned length = mode.length;
+        const int vertical = mode.vertical;
+        const bool isVertical = mode.kind == ModeKind::Vertical;
+        const bool pass = mode.kind == ModeKind::Pass;
         if (length > bitsLeft()) return endEarly(Attempt::NeedInput);
         position_ += length;
         if (pass) {
@@ -317,7 +324,7 @@ void Fax2dDecoder::paint(std::span<std::uint8_t> row) const {
     }
     while (true) {
         const std::uint32_t to = i < current_.size() ? current_[i] : width;
-        setBits(out, from, std::min(to, width));
+        setPelRun(out, from, std::min(to, width));
         if (i + 1 >= current_.size()) break;
         from = current_[i + 1];
         i += 2;
@@ -391,31 +398,45 @@ void Fax2dEncoder::putEol(std::span<std::uint8_t> output, std::size_t& out) {
     put(kEolCode, kEolBits, output, out);
 }
 
+void Fax2dEncoder::listChanges(std::span<const std::uint8_t> row) {
+    // The changes of the row: the pels whose colour differs from the one before (white first).
+    // Sixty-four pels at a time: a word of blackness against itself moved one pel right, with
+    // the last pel of the word before coming in at the top, has a bit at every change.
+    const std::uint32_t width = options_.widthPels;
+    const std::size_t bytes = (std::size_t{width} + 7) / 8;
+    const std::uint64_t flip = options_.sense == G3Sense::WhiteIsOne ? ~std::uint64_t{0} : 0;
+    current_.clear();
+    std::uint64_t before = 0;  // the pel left of the word is black
+    for (std::uint32_t base = 0; base < width; base += 64) {
+        const std::size_t at = base / 8;
+        std::uint64_t word = 0;
+        if (at + 8 <= bytes) {
+            word = loadBigEndian64(row.data() + at);
+        } else {
+            for (std::size_t i = at; i < at + 8; ++i) {
+                word = word << 8 | (i < bytes ? row[i] : 0u);
+            }
+        }
+        word ^= flip;
+        std::uint64_t changes = word ^ (word >> 1 | before << 63);
+        before = word & 1;
+        if (width - base < 64) changes &= ~std::uint64_t{0} << (64 - (width - base));
+        while (changes != 0) {
+            const auto lead = static_cast<unsigned>(std::countl_zero(changes));
+            current_.push_back(base + lead);
+            changes &= ~(std::uint64_t{1} << (63 - lead));
+        }
+    }
+    closeReference(current_, width);
+}
+
 std::optional<std::size_t> Fax2dEncoder::encodeRow(std::span<const std::uint8_t> row,
                                                    std::span<std::uint8_t> output) {
     const std::uint32_t width = options_.widthPels;
     if (row.size() < (std::size_t{width} + 7) / 8 || output.size() < rowBound(width)) {
         return std::nullopt;
     }
-    // The changes of the row: the pels whose colour differs from the one before (white first).
-    const std::uint8_t whiteByte = options_.sense == G3Sense::WhiteIsOne ? 0xFF : 0x00;
-    current_.clear();
-    bool black = false;
-    for (std::uint32_t pel = 0; pel < width;) {
-        if (pel % 8 == 0 && width - pel >= 8) {
-            const std::uint8_t same = black ? static_cast<std::uint8_t>(~whiteByte) : whiteByte;
-            if (row[pel / 8] == same) {
-                pel += 8;
-                continue;
-            }
-        }
-        const bool set = (row[pel / 8] >> (7 - pel % 8) & 1) != 0;
-        if ((set != (whiteByte == 0xFF)) != black) {
-            current_.push_back(pel);
-            black = !black;
-        }
-        ++pel;
-    }
+    listChanges(row);
     closeReference(current_, width);
 
     std::size_t out = 0;

@@ -111,6 +111,8 @@ public:
 private:
     void put(std::uint32_t code, unsigned length, std::span<std::uint8_t> output, std::size_t& out);
     void putEol(std::span<std::uint8_t> output, std::size_t& out);
+    // current_: the changes of `row`, then the width three times.
+    void listChanges(std::span<const std::uint8_t> row);
 
     Fax2dEncoderOptions options_;
     std::vector<std::uint32_t> reference_;

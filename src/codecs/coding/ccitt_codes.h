@@ -5,9 +5,13 @@
 // a lookup table from any 13-bit window to the code it begins with, and the codes that write
 // one run.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 namespace talven::coding::ccitt {
 
@@ -144,6 +148,33 @@ void putRunCodes(std::uint32_t run, bool black, Put&& put) {
     }
     const Code code = (black ? kBlackTerminatingCodes : kWhiteTerminatingCodes)[run];
     put(code.bits, code.length);
+}
+
+// Eight bytes from `bytes` as one word, the first byte in the top bits.
+inline std::uint64_t loadBigEndian64(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+}
+
+// Sets the bits of pels [from, end) of a packed row (the leftmost pel in the top bit); pels
+// past the row's bytes are left out. A whole run costs two masked bytes and a fill between.
+inline void setPelRun(std::span<std::uint8_t> row, std::uint64_t from, std::uint64_t end) {
+    end = std::min<std::uint64_t>(end, std::uint64_t{row.size()} * 8);
+    if (from >= end) return;
+    const auto first = static_cast<std::size_t>(from / 8);
+    const auto last = static_cast<std::size_t>((end - 1) / 8);
+    const auto head = static_cast<std::uint8_t>(0xFFu >> (from % 8));
+    const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (end - 1) % 8));
+    if (first == last) {
+        row[first] = static_cast<std::uint8_t>(row[first] | (head & tail));
+        return;
+    }
+    row[first] = static_cast<std::uint8_t>(row[first] | head);
+    std::fill(row.begin() + static_cast<std::ptrdiff_t>(first + 1),
+              row.begin() + static_cast<std::ptrdiff_t>(last), std::uint8_t{0xFF});
+    row[last] = static_cast<std::uint8_t>(row[last] | tail);
 }
 
 }  // namespace talven::coding::ccitt

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "codecs/coding/ccitt_codes.h"
+
 namespace talven::coding {
 namespace {
 
@@ -190,6 +192,49 @@ TEST(Fax2d, HostileDataEndsInAStatus) {
                 decode({width, coding, G3Sense::WhiteIsOne}, noise, 5000);
             EXPECT_LE(rows.size(), noise.size() * 8);
         }
+    }
+}
+
+TEST(Fax2d, WordWideChangesCodeOnlyThePelsInsideTheWidth) {
+    // The encoder finds changes 64 pels at a time: at widths around word edges, rows whose pad
+    // pels past the width are set at random, and the same rows in the other sense, must code
+    // as the plain rows do, and decode back to them.
+    std::mt19937 random(11);
+    for (const std::uint32_t width : {63u, 64u, 65u, 127u, 128u, 129u, 200u, 8192u}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        std::vector<Bytes> rows = picture(width, 12, width + 1);
+        std::vector<Bytes> padded = rows;
+        std::vector<Bytes> inverted = rows;
+        const auto pad = static_cast<std::uint8_t>(width % 8 == 0 ? 0 : 0xFF >> width % 8);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            rows[r].back() &= static_cast<std::uint8_t>(~pad);
+            padded[r].back() = static_cast<std::uint8_t>(rows[r].back() | (random() & pad));
+            for (std::size_t i = 0; i < rows[r].size(); ++i) {
+                inverted[r][i] = static_cast<std::uint8_t>(~rows[r][i]);
+            }
+            inverted[r].back() = static_cast<std::uint8_t>(inverted[r].back() & ~pad);
+            inverted[r].back() = static_cast<std::uint8_t>(inverted[r].back() | (random() & pad));
+        }
+        const Bytes stream = encode({width, FaxCoding2d::T6, G3Sense::WhiteIsOne, 4, true}, rows);
+        EXPECT_EQ(encode({width, FaxCoding2d::T6, G3Sense::WhiteIsOne, 4, true}, padded), stream);
+        EXPECT_EQ(encode({width, FaxCoding2d::T6, G3Sense::BlackIsOne, 4, true}, inverted), stream);
+        EXPECT_EQ(decode({width, FaxCoding2d::T6, G3Sense::WhiteIsOne}, stream, 100), rows);
+    }
+}
+
+TEST(FaxCodes, PelRunsSetTheSameBitsAsOnePelAtATime) {
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 2000; ++trial) {
+        Bytes fast(1 + random() % 40);
+        for (auto& b : fast) b = static_cast<std::uint8_t>(random() & random());
+        Bytes plain = fast;
+        const std::uint64_t from = random() % (fast.size() * 8 + 16);
+        const std::uint64_t end = from + random() % 100;
+        ccitt::setPelRun(fast, from, end);
+        for (std::uint64_t pel = from; pel < end && pel < plain.size() * 8; ++pel) {
+            plain[pel / 8] = static_cast<std::uint8_t>(plain[pel / 8] | 0x80 >> pel % 8);
+        }
+        ASSERT_EQ(fast, plain) << "pels " << from << " to " << end;
     }
 }
 
