@@ -1,0 +1,26 @@
+# The browser build (the wasm preset, under emcmake): the page's program and talven's headless
+# mode for node, both over the host-neutral part of src/app. The system runs cooperatively under
+# Asyncify: every wait yields to the host's event loop (emscripten_sleep).
+set(TALVEN_WEB_LINK_OPTIONS -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
+                            -sTOTAL_STACK=1048576)
+
+add_executable(talven-node src/app/web/main_headless.cpp)
+target_link_libraries(talven-node PRIVATE talven_app_neutral)
+target_link_options(talven-node PRIVATE ${TALVEN_WEB_LINK_OPTIONS} -sENVIRONMENT=node -sNODERAWFS
+                    -sEXIT_RUNTIME -sWASM_ASYNC_COMPILATION=0)
+
+# The page: its program (talven.js and talven.wasm) with the key table of the SDL front-end,
+# whose SDL types are only names of USB HID usages here (emscripten's own SDL headers give
+# them), and the page's files beside it. Drive C is a folder the browser keeps (IDBFS).
+add_executable(talven-web src/app/web/main_page.cpp src/app/pc_keys.cpp)
+target_link_libraries(talven-web PRIVATE talven_app_neutral)
+set_target_properties(talven-web PROPERTIES OUTPUT_NAME talven RUNTIME_OUTPUT_DIRECTORY
+                                            ${CMAKE_BINARY_DIR}/web)
+target_link_options(
+    talven-web PRIVATE ${TALVEN_WEB_LINK_OPTIONS} -sENVIRONMENT=web -sMODULARIZE
+    -sEXPORT_NAME=createTalven -sINVOKE_RUN=0 -lidbfs.js
+    "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','UTF8ToString','HEAPU8','HEAPU32']"
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
+foreach(_file index.html page.js page.css)
+    configure_file(${CMAKE_SOURCE_DIR}/src/app/web/${_file} ${CMAKE_BINARY_DIR}/web/${_file} COPYONLY)
+endforeach()
