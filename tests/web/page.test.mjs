@@ -1,0 +1,148 @@
+// The page in a real browser: the system chromium, headless, driven by playwright-core, with
+// the page served from this machine. Its canvas is compared pel for pel with the native
+// program's screenshot of the same keys, and the headless program under node with the native
+// one byte for byte. Paths come from the environment (scripts/test sets them):
+// TALVEN_NATIVE (talven), TALVEN_WEB (the page's folder), TALVEN_NODE (talven-node.js).
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, extname } from "node:path";
+import { chromium } from "playwright-core";
+
+const native = process.env.TALVEN_NATIVE;
+const web = process.env.TALVEN_WEB;
+const nodeProgram = process.env.TALVEN_NODE;
+const work = mkdtempSync(join(tmpdir(), "talven-web-"));
+
+// DRAW LINE from the pointer's start one step right and down, then DRAW BOX two steps on.
+const lineAndBox = "DL~)-~^B))~)-)-~";
+const lineAndBoxKeys = ["d", "l", "Enter", "ArrowRight", "ArrowDown", "Enter", "Escape", "b",
+  "ArrowRight", "ArrowRight", "Enter", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "Enter"];
+
+function run(program, args, cwd) {
+  const r = spawnSync(program, args, { cwd, encoding: "buffer" });
+  assert.equal(r.status, 0, `${program} ${args.join(" ")}: ${r.stderr}`);
+  return r;
+}
+
+function findChromium() {
+  for (const name of [process.env.CHROMIUM, "chromium", "chromium-browser", "google-chrome"]) {
+    if (!name) continue;
+    const r = spawnSync("sh", ["-c", `command -v "${name}"`], { encoding: "utf8" });
+    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
+  }
+  return null;
+}
+
+let server, base, browser, skipReason = null;
+const files = {};  // extra files the server gives, by path
+
+before(async () => {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                  ".wasm": "application/wasm", ".png": "image/png" };
+  server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = files[path] ?? join(web, path === "/" ? "index.html" : path.slice(1));
+    if (!existsSync(file)) { response.writeHead(404); response.end(); return; }
+    response.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  const executablePath = findChromium();
+  if (!executablePath) { skipReason = "no chromium on PATH"; return; }
+  try {
+    browser = await chromium.launch({ executablePath, headless: true,
+      args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync"] });
+  } catch (e) {
+    skipReason = `chromium cannot start: ${String(e.message).split("\n")[0]}`;
+  }
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  server.close();
+});
+
+// A fresh page (its own storage) at the root menu.
+async function openPage(query = "") {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(base + "index.html" + query);
+  await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
+  return { context, page, errors };
+}
+
+// Presses a key and waits until the system waits for the next one.
+async function press(page, key) {
+  const seen = await page.evaluate(() => window.talvenPage.idle);
+  await page.keyboard.press(key);
+  await page.waitForFunction((n) => window.talvenPage.idle > n, seen);
+}
+
+// The canvas's pels against a PNG the page decodes itself: the count of pels that differ.
+async function differingPels(page, pngPath) {
+  files["/expected.png"] = pngPath;
+  const frames = await page.evaluate(() => window.talvenPage.frames);
+  await page.waitForFunction((n) => window.talvenPage.frames > n || true, frames);
+  return page.evaluate(async () => {
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const image = new Image();
+    image.src = "/expected.png?" + Math.random();
+    await image.decode();
+    const shown = document.getElementById("screen");
+    if (shown.width !== image.width || shown.height !== image.height) {
+      return `size ${shown.width}x${shown.height}, expected ${image.width}x${image.height}`;
+    }
+    const scratch = document.createElement("canvas");
+    scratch.width = image.width; scratch.height = image.height;
+    const g = scratch.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const want = g.getImageData(0, 0, image.width, image.height).data;
+    const have = shown.getContext("2d").getImageData(0, 0, shown.width, shown.height).data;
+    let differ = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) ++differ;
+    }
+    return differ;
+  });
+}
+
+test("the headless program under node writes what the native one writes", () => {
+  for (const [name, keys] of [["line and box", lineAndBox], ["typing", "TTHello~^"],
+                              ["ems off", "DE~)))---~^"]]) {
+    const outputs = {};
+    for (const [side, program, prefix] of [["native", native, []],
+                                           ["node", process.execPath, [nodeProgram]]]) {
+      const dir = mkdtempSync(join(work, side + "-"));
+      const extra = name === "ems off" ? ["--ems", "off"] : [];
+      const r = run(program, [...prefix, "--headless", ...extra, "--text-log", "log.txt",
+                              "--dump-page", "page.pbm", "--", keys], dir);
+      outputs[side] = { out: r.stdout, log: readFileSync(join(dir, "log.txt")),
+                        page: readFileSync(join(dir, "page.pbm")) };
+    }
+    assert.ok(outputs.native.log.length > 0, name);
+    for (const part of ["out", "log", "page"]) {
+      assert.ok(outputs.native[part].equals(outputs.node[part]), `${name}: ${part} differs`);
+    }
+  }
+});
+
+test("keys typed into the page draw what the native program draws", async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const dir = mkdtempSync(join(work, "shot-"));
+  run(native, ["--headless", "--screenshot", "shot.png", "--", lineAndBox], dir);
+  const { context, page, errors } = await openPage();
+  const idleAtStart = await differingPels(page, join(dir, "shot.png"));
+  assert.ok(idleAtStart > 0, "the native screenshot shows the drawing, the fresh page does not");
+  for (const key of lineAndBoxKeys) await press(page, key);
+  assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
