@@ -24,3 +24,18 @@ target_link_options(
 foreach(_file index.html page.js page.css)
     configure_file(${CMAKE_SOURCE_DIR}/src/app/web/${_file} ${CMAKE_BINARY_DIR}/web/${_file} COPYONLY)
 endforeach()
+
+# The converter in the page: talven-convert's own main() and code, without PNG (no libpng here)
+# and without --out-dir's processes. The page starts one instance for each file, as --out-dir
+# starts one process; its machine's clock is virtual, so it needs no Asyncify.
+set(_convert_sources convert convert_arguments convert_formats convert_sniff convert_workbench
+                     host_picture picture_fit print_file_sink tiff_fax_file)
+list(TRANSFORM _convert_sources REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/app/\\1.cpp")
+add_executable(talven-convert-web src/app/web/main_convert_page.cpp src/app/web/png_file_absent.cpp
+                                  ${_convert_sources})
+target_link_libraries(talven-convert-web PRIVATE talven_app_neutral)
+set_target_properties(talven-convert-web PROPERTIES OUTPUT_NAME talven-convert
+                                                    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
+target_link_options(
+    talven-convert-web PRIVATE -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sMODULARIZE
+    -sEXPORT_NAME=createConverter -sEXIT_RUNTIME "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']")

@@ -312,6 +312,76 @@
     module.callMain(args);
   }
 
+  // The converter: one fresh instance of talven-convert for each file, as --out-dir starts one
+  // process for each; the compiled module is kept between them.
+  const extensions = { "GEM": "IMG", "ZSOFT PCX": "PCX", "MAC Head": "MAC", "MAC NoHead": "MAC",
+    "MSP": "MSP", "TIFF G4": "TIF", "TIFF G3": "TIF", "TIFF PACK": "TIF", "TIFF UNCOMP": "TIF",
+    "PBM": "PBM", "EFS": "IMG", "ART": "ART", "POST SCRIPT": "PRN" };
+  let converterModule = null;
+  function loadConverter() {
+    if (window.createConverter) return Promise.resolve();
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = "talven-convert.js";
+      script.onload = resolve;
+      script.onerror = () => reject(new Error("talven-convert.js could not be loaded"));
+      document.body.appendChild(script);
+    });
+  }
+  // Converts one picture's bytes; the output's bytes, the exit status and what it said.
+  async function convert(name, bytes, to) {
+    await loadConverter();
+    if (!converterModule) {
+      converterModule = await WebAssembly.compileStreaming(fetch("talven-convert.wasm"));
+    }
+    const base = name.replace(/\.[^.]*$/, "") || "picture";
+    const out = base + "." + (extensions[to] || "OUT");
+    const said = [];
+    const ended = new Error("talven-convert ended");
+    let status = null;
+    const instance = await createConverter({
+      noInitialRun: true,
+      print: (text) => said.push(text),
+      printErr: (text) => said.push(text),
+      // exit() ends the instance by throwing; what callMain catches of that comes back here.
+      quit: (code, why) => {
+        if (status !== null) throw ended;
+        status = code;
+        if (why && why.name !== "ExitStatus") said.push(String(why));
+        throw ended;
+      },
+      instantiateWasm: (imports, done) => {
+        WebAssembly.instantiate(converterModule, imports).then((i) => done(i));
+        return {};
+      },
+    });
+    instance.FS.mkdir("/work");
+    instance.FS.writeFile("/work/in." + (name.split(".").pop() || "bin"), bytes);
+    try {
+      status = instance.callMain(["/work/in." + (name.split(".").pop() || "bin"), "/work/" + out,
+                                  "--to", to]);
+    } catch (e) {
+      if (status === null) { said.push(String(e)); status = 1; }
+    }
+    let output = null;
+    try { output = instance.FS.readFile("/work/" + out); } catch (e) {}
+    return { name: out, output: status === 0 || status === 3 ? output : null, status, said };
+  }
+  window.talvenConvert = convert;
+  document.getElementById("convert-go").addEventListener("click", async () => {
+    const log = document.getElementById("convert-log");
+    const to = document.getElementById("convert-to").value;
+    const files = document.getElementById("convert-files").files;
+    log.textContent = "";
+    for (const file of files) {
+      const result = await convert(file.name, new Uint8Array(await file.arrayBuffer()), to);
+      log.textContent += file.name + " -> " + result.name + ": " +
+        (result.output ? (result.status === 3 ? "written, incomplete" : "converted") : "failed") +
+        (result.said.length ? "\n  " + result.said.join("\n  ") : "") + "\n";
+      if (result.output) download(result.name, result.output);
+    }
+  });
+
   const loader = document.createElement("script");
   loader.src = "talven.js";
   loader.onload = () => boot().catch((e) => fail("TALVEN could not start: " + e));
