@@ -2,12 +2,12 @@
 // the page served from this machine. Its canvas is compared pel for pel with the native
 // program's screenshot of the same keys, and the headless program under node with the native
 // one byte for byte. Paths come from the environment (scripts/test sets them):
-// TALVEN_NATIVE (talven), TALVEN_WEB (the page's folder), TALVEN_NODE (talven-node.js).
+// TALVEN_NATIVE (talven), TALVEN_CONVERT (talven-convert), TALVEN_WEB (the page's folder), TALVEN_NODE (talven-node.js).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, existsSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, extname } from "node:path";
 import { chromium } from "playwright-core";
@@ -15,6 +15,7 @@ import { chromium } from "playwright-core";
 const native = process.env.TALVEN_NATIVE;
 const web = process.env.TALVEN_WEB;
 const nodeProgram = process.env.TALVEN_NODE;
+const convertProgram = process.env.TALVEN_CONVERT;
 const work = mkdtempSync(join(tmpdir(), "talven-web-"));
 
 // DRAW LINE from the pointer's start one step right and down, then DRAW BOX two steps on.
@@ -143,6 +144,117 @@ test("keys typed into the page draw what the native program draws", async (t) =>
   assert.ok(idleAtStart > 0, "the native screenshot shows the drawing, the fresh page does not");
   for (const key of lineAndBoxKeys) await press(page, key);
   assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// A PBM of `width` × `height` with a pattern that shows a shifted or mirrored row.
+function patternPbm(width, height) {
+  const rowBytes = Math.ceil(width / 8);
+  const header = Buffer.from(`P4\n${width} ${height}\n`);
+  const body = Buffer.alloc(rowBytes * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      if ((x * 7 + y * 3) % 11 < 4 || x === y) body[y * rowBytes + (x >> 3)] |= 0x80 >> (x & 7);
+    }
+  }
+  return Buffer.concat([header, body]);
+}
+
+// The top left `width` × `height` pels of a P4 PBM, as a P4 PBM.
+function cropPbm(pbm, width, height) {
+  const text = pbm.subarray(0, 64).toString("latin1");
+  const m = /^P4\s+(\d+)\s+(\d+)\s/.exec(text);
+  const fullBytes = Math.ceil(Number(m[1]) / 8);
+  const rowBytes = Math.ceil(width / 8);
+  const body = Buffer.alloc(rowBytes * height);
+  for (let y = 0; y < height; ++y) {
+    pbm.copy(body, y * rowBytes, m[0].length + y * fullBytes, m[0].length + y * fullBytes + rowBytes);
+    if (width % 8) body[y * rowBytes + rowBytes - 1] &= 0xff << (8 - width % 8);
+  }
+  return Buffer.concat([Buffer.from(`P4\n${width} ${height}\n`), body]);
+}
+
+test("a dropped PCX is read, saved as GEM and downloaded as the native programs write it",
+     async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const dir = mkdtempSync(join(work, "save-"));
+  writeFileSync(join(dir, "pic.pbm"), patternPbm(200, 90));
+  run(convertProgram, ["pic.pbm", "PIC.PCX"], dir);
+  const pcx = readFileSync(join(dir, "PIC.PCX"));
+
+  const { context, page, errors } = await openPage();
+  // The PCX dropped onto the page lands in drive C, with a GEM file beside it (SAVE's list of
+  // GEM files takes F9 for a new name only when it lists one).
+  run(convertProgram, ["pic.pbm", "OLD.IMG", "--to", "GEM"], dir);
+  const old = readFileSync(join(dir, "OLD.IMG"));
+  await page.evaluate(([pcxBytes, oldBytes]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(pcxBytes)], "PIC.PCX"));
+    transfer.items.add(new File([new Uint8Array(oldBytes)], "OLD.IMG"));
+    document.getElementById("stage").dispatchEvent(
+      new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [[...pcx], [...old]]);
+  await page.waitForFunction(() => [...document.querySelectorAll("#files a")]
+    .filter((a) => a.textContent === "PIC.PCX" || a.textContent === "OLD.IMG").length === 2);
+  // FILE READ, ZSOFT PCX, the file by name; then SAVE from view mode as GEM, the whole page.
+  for (const key of ["f", "r", "z", "Enter", "F9", "P", "I", "C", "Enter",
+                     "s", "g", "Enter", "F2", "F9", "S", "A", "V", "E", "D", "Enter"]) {
+    await press(page, key);
+  }
+  const link = page.locator("#files a", { hasText: "SAVED.IMG" });
+  await link.waitFor();
+  const [download] = await Promise.all([page.waitForEvent("download"), link.click()]);
+  const saved = readFileSync(await download.path());
+
+  // The native side: the same picture on the page, the window SAVE takes from F2 (one byte
+  // column and one row short of the page), written by the native converter as GEM.
+  run(native, ["--headless", "--load", "PIC.PCX", "--dump-page", "page.pbm"], dir);
+  const pagePbm = readFileSync(join(dir, "page.pbm"));
+  const [, w, h] = /^P4\s+(\d+)\s+(\d+)\s/.exec(pagePbm.subarray(0, 64).toString("latin1"));
+  writeFileSync(join(dir, "window.pbm"), cropPbm(pagePbm, Number(w) - 8, Number(h) - 1));
+  run(convertProgram, ["window.pbm", "window.img", "--to", "GEM"], dir);
+  const expected = readFileSync(join(dir, "window.img"));
+  assert.equal(saved.length, expected.length);
+  assert.ok(saved.equals(expected), "the downloaded GEM differs from the native converter's");
+
+  // The converter in the page writes what the native one writes.
+  run(convertProgram, ["PIC.PCX", "pic.img", "--to", "GEM"], dir);
+  const converted = await page.evaluate(async (bytes) => {
+    const r = await window.talvenConvert("PIC.PCX", new Uint8Array(bytes), "GEM");
+    return { status: r.status, output: r.output ? [...r.output] : null, said: r.said };
+  }, [...pcx]);
+  assert.equal(converted.status, 0, converted.said.join("\n"));
+  assert.ok(Buffer.from(converted.output).equals(readFileSync(join(dir, "pic.img"))));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("drive C keeps its files across a reload; a page without storage or WebAssembly says so", async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const { context, page, errors } = await openPage();
+  await page.setInputFiles("#pick", { name: "KEPT.PCX", mimeType: "application/octet-stream",
+                                      buffer: Buffer.from("not really a picture") });
+  await page.waitForFunction(() => [...document.querySelectorAll("#files a")]
+    .some((a) => a.textContent === "KEPT.PCX"));
+  // The file goes to IndexedDB when the page is hidden, at the latest.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+  await page.reload();
+  await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
+  assert.ok(await page.evaluate(() => [...document.querySelectorAll("#files a")]
+    .some((a) => a.textContent === "KEPT.PCX")));
+  assert.equal(await page.evaluate(() => document.getElementById("message").hidden), true);
+  // Without IndexedDB the program still runs, and the page tells why nothing will be kept.
+  await page.addInitScript(() => { Object.defineProperty(window, "indexedDB", { value: undefined }); });
+  await page.reload();
+  await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
+  assert.match(await page.locator("#message").textContent(), /keeps no storage/);
+  // Without WebAssembly: a message in the canvas's place.
+  const bare = await context.newPage();
+  await bare.addInitScript(() => { delete window.WebAssembly; });
+  await bare.goto(base + "index.html");
+  assert.match(await bare.locator("#message").textContent(), /WebAssembly, which this browser/);
+  assert.equal(await bare.locator("#screen").isHidden(), true);
   assert.deepEqual(errors, []);
   await context.close();
 });
