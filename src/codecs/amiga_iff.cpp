@@ -77,7 +77,7 @@ std::uint32_t brightness(const std::uint8_t* rgb) {
 // lone plane; all of them (up to 256) kept as the file's colours, by the number the planes
 // make.
 bool takeColourMap(System& system, std::uint32_t length, Palette palette, IlbmPicture& picture) {
-    std::array<std::uint8_t, 3 * 256> colours{};
+    std::array<std::uint8_t, std::size_t{3} * 256> colours{};
     const auto wanted =
         static_cast<std::uint16_t>(std::min<std::uint32_t>(length, colours.size()) / 3 * 3);
     if (wanted == 0) return true;
