@@ -18,7 +18,9 @@ constexpr std::size_t kPhysicalPages = 4;
 struct CopyingEmsDriver::Impl {
     std::uint16_t totalPages = 0;
     std::uint16_t frameSegment = 0;
-    std::vector<std::uint8_t> store;  // every board page, in board order
+    // Every board page, in board order; a page that was never written back holds no memory
+    // and reads as zero, so a large board costs nothing until it is used.
+    std::vector<std::vector<std::uint8_t>> store;
     std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kEmsFrameBytes);
     std::array<std::uint32_t, kPhysicalPages> shown{kNoPage, kNoPage, kNoPage, kNoPage};
     std::vector<bool> pageUsed;
@@ -28,15 +30,23 @@ struct CopyingEmsDriver::Impl {
     std::uint8_t* framePage(std::size_t physical) {
         return frame.data() + physical * kEmsPageBytes;
     }
-    std::uint8_t* boardPage(std::uint32_t page) {
-        return store.data() + std::size_t{page} * kEmsPageBytes;
-    }
 
     // The physical page's bytes go back to the board page it shows, and it shows none.
     void writeBack(std::size_t physical) {
         if (shown[physical] == kNoPage) return;
-        std::memcpy(boardPage(shown[physical]), framePage(physical), kEmsPageBytes);
+        std::vector<std::uint8_t>& page = store[shown[physical]];
+        page.resize(kEmsPageBytes);
+        std::memcpy(page.data(), framePage(physical), kEmsPageBytes);
         shown[physical] = kNoPage;
+    }
+
+    void bringIn(std::uint32_t page, std::size_t physical) {
+        if (store[page].empty()) {
+            std::memset(framePage(physical), 0, kEmsPageBytes);
+        } else {
+            std::memcpy(framePage(physical), store[page].data(), kEmsPageBytes);
+        }
+        shown[physical] = page;
     }
 };
 
@@ -45,7 +55,7 @@ CopyingEmsDriver::CopyingEmsDriver(std::uint32_t kilobytes, std::uint16_t frameS
     const std::uint32_t pages = std::min<std::uint32_t>(kilobytes / 16, 2048);  // LIM 3.2: 32 MB
     impl_->totalPages = static_cast<std::uint16_t>(pages);
     impl_->frameSegment = frameSegment;
-    impl_->store.assign(std::size_t{pages} * kEmsPageBytes, 0);
+    impl_->store.resize(pages);
     impl_->pageUsed.assign(pages, false);
     impl_->handles.resize(kMaxHandles + 1);
     impl_->handleOpen.assign(kMaxHandles + 1, false);
@@ -123,8 +133,7 @@ std::uint8_t CopyingEmsDriver::map(std::uint16_t handle, std::uint16_t logical,
         // Another physical page holds it: its bytes are the page's newest, and they move here.
         if (impl_->shown[q] == page) impl_->writeBack(q);
     }
-    std::memcpy(impl_->framePage(physical), impl_->boardPage(page), kEmsPageBytes);
-    impl_->shown[physical] = page;
+    impl_->bringIn(page, physical);
     return ems::kOk;
 }
 
@@ -137,7 +146,7 @@ std::uint8_t CopyingEmsDriver::deallocate(std::uint16_t handle) {
             if (shown == p) shown = kNoPage;
         }
         // The page reads as zero the next time it is handed out.
-        std::memset(impl_->boardPage(p), 0, kEmsPageBytes);
+        std::vector<std::uint8_t>().swap(impl_->store[p]);
     }
     impl_->handles[handle].clear();
     impl_->handleOpen[handle] = false;
