@@ -17,7 +17,7 @@ target_link_libraries(talven-web PRIVATE talven_app_neutral)
 set_target_properties(talven-web PROPERTIES OUTPUT_NAME talven RUNTIME_OUTPUT_DIRECTORY
                                             ${CMAKE_BINARY_DIR}/web)
 target_link_options(
-    talven-web PRIVATE ${TALVEN_WEB_LINK_OPTIONS} -sENVIRONMENT=web -sMODULARIZE
+    talven-web PRIVATE ${TALVEN_WEB_LINK_OPTIONS} -Oz -sENVIRONMENT=web -sMODULARIZE
     -sEXPORT_NAME=createTalven -sINVOKE_RUN=0 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','UTF8ToString','HEAPU8','HEAPU32']"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
@@ -39,3 +39,31 @@ set_target_properties(talven-convert-web PROPERTIES OUTPUT_NAME talven-convert
 target_link_options(
     talven-convert-web PRIVATE -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sMODULARIZE
     -sEXPORT_NAME=createConverter -sEXIT_RUNTIME "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']")
+
+# The system's unit tests (tests/ from core to shell) under node: the same GoogleTest programs
+# over the wasm build of the layers, GoogleTest itself compiled from Debian's sources.
+option(TALVEN_WASM_TESTS "Build the system tests for node" OFF)
+if(TALVEN_WASM_TESTS)
+    set(_gtest /usr/src/googletest)
+    add_library(wasm_gtest STATIC ${_gtest}/googletest/src/gtest-all.cc
+                                  ${_gtest}/googlemock/src/gmock-all.cc)
+    target_include_directories(
+        wasm_gtest SYSTEM PUBLIC ${_gtest}/googletest/include ${_gtest}/googlemock/include
+        PRIVATE ${_gtest}/googletest ${_gtest}/googlemock)
+    set(_test_sources)
+    foreach(_dir core codecs display ui draw alter output files shell)
+        file(GLOB_RECURSE _dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${_dir}/*_test.cpp)
+        list(APPEND _test_sources ${_dir_sources})
+    endforeach()
+    add_executable(system-tests-node ${_test_sources} tests/support/test_main.cpp
+                                     tests/support/test_system.cpp)
+    target_include_directories(system-tests-node PRIVATE tests)
+    # The tests are held to the native compilers' warnings; clang's extra ones are not errors here.
+    set_source_files_properties(${_test_sources} PROPERTIES COMPILE_OPTIONS -Wno-error)
+    target_link_libraries(system-tests-node PRIVATE talven_system wasm_gtest)
+    target_compile_definitions(system-tests-node PRIVATE
+                               TALVEN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+                               TALVEN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_link_options(system-tests-node PRIVATE -sALLOW_MEMORY_GROWTH -sENVIRONMENT=node
+                        -sNODERAWFS -sEXIT_RUNTIME -sWASM_ASYNC_COMPILATION=0 -sTOTAL_STACK=4194304)
+endif()
