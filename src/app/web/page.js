@@ -286,7 +286,8 @@
       printErr: (text) => console.warn(text),
       onTalvenIdle: () => {
         ++state.idle;
-        if (state.firstIdleMs === null) state.firstIdleMs = performance.now() - state.started;
+        // From the start of navigation: the page load to the idle root menu.
+        if (state.firstIdleMs === null) state.firstIdleMs = performance.now();
         setTimeout(persist, 200);
       },
       onTalvenExit: (code, failure) => {
