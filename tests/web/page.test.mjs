@@ -258,3 +258,24 @@ test("drive C keeps its files across a reload; a page without storage or WebAsse
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test("the host options of the page choose the adapter and the memory, as on the command line",
+     async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const { context, page, errors } = await openPage("?adapter=herc&ems=off&conventional=640");
+  await page.waitForFunction(() => window.talvenPage.frames > 0);
+  const shown = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    return [c.width, c.height, document.forms.host.elements.adapter.value,
+            document.forms.host.elements.ems.value];
+  });
+  // The native program on the same adapter shows a screen of the same size.
+  const dir = mkdtempSync(join(work, "herc-"));
+  run(native, ["--headless", "--adapter", "herc", "--ems", "off", "--conventional", "640",
+               "--screenshot", "shot.png"], dir);
+  const png = readFileSync(join(dir, "shot.png"));
+  assert.deepEqual(shown, [png.readUInt32BE(16), png.readUInt32BE(20), "herc", "off"]);
+  assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
