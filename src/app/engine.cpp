@@ -94,6 +94,11 @@ void Engine::setBeforeExit(std::function<void(System&)> hook) {
 void Engine::start() {
     system_->start.beforeExit = beforeExit_;
     // The farewell and the memory error go to the engine's console record and to the host.
+    if (machine_->cooperative()) {
+        // The system runs here, yielding to the host whenever it waits, until it ends.
+        run();
+        return;
+    }
     thread_ = std::thread([this] { run(); });
 }
 

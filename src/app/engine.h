@@ -41,6 +41,8 @@ public:
     // Runs on the system thread as the exit path starts, before the page and screen go.
     void setBeforeExit(std::function<void(System&)> hook);
 
+    // Starts the system on a thread of its own; on a cooperative machine (MachineConfig::yield)
+    // it runs on the caller's thread instead and returns when the program has ended.
     void start();
 
     // Keys for the system; they wait for room in the BIOS buffer. `press` takes a BIOS code.

@@ -8,6 +8,9 @@ namespace talven::app {
 
 namespace {
 
+// SDL's KMOD_SCROLL (SDL 2.0.18 on), which the older SDL headers of the page build lack.
+constexpr int kModScrollLock = 0x8000;
+
 namespace scancode = platform::scancode;
 namespace shift = platform::shift;
 using platform::keyCode;
@@ -238,7 +241,7 @@ std::uint8_t biosShiftFlags(SDL_Keymod mod) {
     if ((mod & KMOD_LSHIFT) != 0) flags |= shift::kLeftShift;
     if ((mod & KMOD_CTRL) != 0) flags |= shift::kCtrl;
     if ((mod & KMOD_ALT) != 0) flags |= shift::kAlt;
-    if ((mod & KMOD_SCROLL) != 0) flags |= shift::kScrollLock;
+    if ((mod & kModScrollLock) != 0) flags |= shift::kScrollLock;
     if ((mod & KMOD_NUM) != 0) flags |= shift::kNumLock;
     if ((mod & KMOD_CAPS) != 0) flags |= shift::kCapsLock;
     return flags;

@@ -362,6 +362,8 @@ void reduceLines(PelKernel kernel, int shift, std::span<const std::uint8_t> in,
         }
         return;
     }
+#else
+    static_cast<void>(kernel);  // a host without the vector kernels has only the portable one
 #endif
     for (std::size_t l = 0; l < lines; ++l) {
         const std::uint8_t* from = run.in + l * inStride;

@@ -64,9 +64,11 @@ std::uint16_t continueCount(EscapeState s, std::int64_t p, std::int64_t q,
     return 0;
 }
 
-// Finishes a count from the z of pass `pass`, whose squares are still to be taken and tested.
-std::uint16_t continueFromZ(std::int64_t x, std::int64_t y, std::uint32_t pass, std::int64_t p,
-                            std::int64_t q, const EscapeLimits& limits) {
+// Finishes a count from the z of pass `pass`, whose squares are still to be taken and tested
+// (for the vector kernel's lanes that leave its exact range).
+[[maybe_unused]] std::uint16_t continueFromZ(std::int64_t x, std::int64_t y, std::uint32_t pass,
+                                             std::int64_t p, std::int64_t q,
+                                             const EscapeLimits& limits) {
     const EscapeState s{x, y, squareMagnitude(magnitude(x)), squareMagnitude(magnitude(y)), pass};
     if (escapes(s.x2, s.y2, limits.modulus)) return countAtPass(limits, pass);
     if (pass == limits.passes()) return 0;
@@ -449,6 +451,8 @@ void escapeCounts(EscapeKernel kernel, std::span<const std::int64_t> rowP, std::
         avx512Counts(rowP, q, pels, counts, limits);
         return;
     }
+#else
+    static_cast<void>(kernel);  // only the plain loop is built for this processor
 #endif
     scalarCounts(rowP, q, pels, counts, limits);
 }

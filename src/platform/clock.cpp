@@ -2,11 +2,13 @@
 
 #include <ctime>
 #include <thread>
+#include <utility>
 
 namespace talven::platform {
 
-Clock::Clock(ClockMode mode)
+Clock::Clock(ClockMode mode, HostYield yield)
     : mode_(mode),
+      yield_(std::move(yield)),
       start_(std::chrono::steady_clock::now()),
       wallStart_(std::chrono::system_clock::now()) {}
 
@@ -41,6 +43,10 @@ void Clock::delayMicros(std::uint64_t micros) {
     if (mode_ == ClockMode::Virtual) {
         std::lock_guard lock(mutex_);
         virtualMicros_ += micros;
+        return;
+    }
+    if (yield_) {
+        yield_(std::chrono::microseconds(micros));
         return;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(micros));

@@ -6,11 +6,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace talven::platform {
 
 enum class ClockMode { Real, Virtual };
+
+// Gives the host the processor for about that long and returns. Set where the system cannot
+// have a thread of its own (the browser: the page's event loop must run while the system
+// waits); the machine then runs cooperatively, and every wait of the system goes through it.
+using HostYield = std::function<void(std::chrono::microseconds)>;
 
 struct TimeOfDay {
     std::uint8_t hours = 0;
@@ -21,7 +27,7 @@ struct TimeOfDay {
 
 class Clock {
 public:
-    explicit Clock(ClockMode mode);
+    explicit Clock(ClockMode mode, HostYield yield = {});
 
     ClockMode mode() const { return mode_; }
 
@@ -31,11 +37,13 @@ public:
     // DOS function 2Ch.
     TimeOfDay timeOfDay() const;
 
-    // A delay loop: sleeps in the real mode, moves virtual time on in the virtual mode.
+    // A delay loop: sleeps (or yields to the host) in the real mode, moves virtual time on in
+    // the virtual mode.
     void delayMicros(std::uint64_t micros);
 
 private:
     ClockMode mode_;
+    HostYield yield_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::system_clock::time_point wallStart_;
     mutable std::mutex mutex_;

@@ -97,6 +97,9 @@ DosResult<std::uint16_t> Dos::open(std::string_view path, std::uint8_t accessMod
                 file.writeProtected = true;
             }
             if (error != 0) return hostFailure(error, DiskOperation::Open);
+            if (struct stat status{}; ::fstat(file.fd.get(), &status) == 0) {
+                file.size = static_cast<std::uint64_t>(status.st_size);
+            }
             file.drive = target.drive;
             file.access = mode;
             file.hostPath = host;
@@ -237,6 +240,7 @@ DosResult<std::uint16_t> Dos::write(std::uint16_t handle, std::span<const std::u
                 if (::ftruncate(file->fd.get(), static_cast<off_t>(file->position)) != 0) {
                     return hostFailure(errno, DiskOperation::Write);
                 }
+                file->size = file->position;
                 file->written = true;
                 return std::uint16_t{0};
             }
@@ -254,6 +258,7 @@ DosResult<std::uint16_t> Dos::write(std::uint16_t handle, std::span<const std::u
                 done += static_cast<std::size_t>(put);
             }
             file->position += static_cast<std::uint32_t>(done);
+            file->size = std::max<std::uint64_t>(file->size, file->position);
             file->written = true;
             return static_cast<std::uint16_t>(done);
         },
@@ -278,9 +283,11 @@ DosResult<std::uint32_t> Dos::seek(std::uint16_t handle, std::int32_t offset, Se
             base = file->position;
             break;
         case SeekOrigin::End: {
+            // The host's length where it tells it (another handle may have grown the file),
+            // the handle's own where it cannot.
             struct stat status {};
-            if (::fstat(file->fd.get(), &status) != 0) return {0, DosError::AccessDenied};
-            base = status.st_size;
+            base = ::fstat(file->fd.get(), &status) == 0 ? status.st_size
+                                                         : static_cast<std::int64_t>(file->size);
             break;
         }
         default:
@@ -341,6 +348,8 @@ DosError Dos::Impl::flushPending(std::uint16_t number) {
                 }
                 done += static_cast<std::size_t>(put);
             }
+            file->size =
+                std::max<std::uint64_t>(file->size, file->position - (bytes.size() - done));
             // What was written stays written; a retry writes the rest.
             bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
             return outcome;

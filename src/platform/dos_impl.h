@@ -117,6 +117,10 @@ struct OpenFile {
     char drive = 'C';
     std::uint8_t access = access::kReadWrite;
     std::uint32_t position = 0;
+    // The file's length as this handle made it: what a seek from the end takes where the host
+    // cannot tell it (emscripten's fstat looks the file up by its path, so it fails once the
+    // file is renamed).
+    std::uint64_t size = 0;
     bool written = false;
     // One-byte writes not yet on the host: they end at `position`. Written out before any other
     // call on the handle and at its close.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace talven::platform {
 
@@ -51,6 +52,16 @@ public:
     }
 };
 
+// The driver of a tnems the program runs under, when one answers at `address`, with its hook on
+// DOS calls (which answers the device check, and is owned by the driver). Nothing where there
+// is none, and always nothing on a host without tnems's sockets (the browser).
+class DosCallHook;
+struct TnemsConnection {
+    std::unique_ptr<EmsDriver> driver;
+    DosCallHook* deviceHook = nullptr;
+};
+TnemsConnection connectTnems(const std::string& address);
+
 // Fault injection and call counts for tests of the callers.
 struct EmsTestControls {
     int failMaps = 0;               // the next n map calls fail with a hardware error...
@@ -64,6 +75,8 @@ struct EmsTestControls {
 // The built-in driver: `kilobytes` of expanded memory in host RAM. Mapping is real aliasing
 // (the frame's physical pages are mapped onto the logical pages' memory), so a page mapped
 // into two physical pages shows the same bytes in both, exactly as on an EMS board.
+// Needs memory files and shared mappings of the host: where they are missing (the browser), the
+// constructor throws and the copying driver below stands in.
 class RamEmsDriver final : public EmsDriver {
 public:
     // With `direct`, the pages are also offered in place (directPages).
@@ -91,5 +104,38 @@ private:
     std::unique_ptr<Impl> impl_;
     EmsTestControls controls_;
 };
+
+// The built-in driver where the host cannot alias memory: the pages live in one block of host
+// memory, and every map copies the physical page's bytes back to the page it showed and the new
+// page's bytes in. A page lives in one physical page at a time, as under tnems: mapping it into
+// a second one moves it there. Pages are never offered in place.
+class CopyingEmsDriver final : public EmsDriver {
+public:
+    explicit CopyingEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment = 0xE000);
+    ~CopyingEmsDriver() override;
+    CopyingEmsDriver(const CopyingEmsDriver&) = delete;
+    CopyingEmsDriver& operator=(const CopyingEmsDriver&) = delete;
+
+    std::uint8_t status() override;
+    std::uint8_t pageFrame(std::uint16_t& segment) override;
+    std::uint8_t pageCounts(std::uint16_t& free, std::uint16_t& total) override;
+    std::uint8_t allocate(std::uint16_t pages, std::uint16_t& handle) override;
+    std::uint8_t map(std::uint16_t handle, std::uint16_t logical, std::uint8_t physical) override;
+    std::uint8_t deallocate(std::uint16_t handle) override;
+    std::uint8_t version(std::uint8_t& bcd) override;
+    std::uint8_t* frame() override;
+
+    EmsTestControls& testControls() { return controls_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    EmsTestControls controls_;
+};
+
+// The built-in driver of `kilobytes`: the aliasing one where the host allows it, otherwise the
+// copying one.
+std::unique_ptr<EmsDriver> makeBuiltInEms(std::uint32_t kilobytes, std::uint16_t frameSegment,
+                                          bool direct);
 
 }  // namespace talven::platform

@@ -5,13 +5,20 @@
 // learn that everything given so far has been acted on. Before that, and before every wait
 // with a timeout, the pause hook runs: the machine's ports write out what they hold while the
 // system has nothing else to do.
+//
+// A cooperative machine (one with a host yield, in the browser) has no second thread to notify
+// it: the system thread is the host's own, and input arrives while the wait has yielded to the
+// host. Its waits yield in short slices until the generation moves or the timeout passes.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+
+#include "platform/clock.h"
 
 namespace talven::platform {
 
@@ -44,6 +51,10 @@ public:
         idleHook_ = std::move(hook);
     }
 
+    // Set once by the machine, before the system starts.
+    void setYield(HostYield yield) { yield_ = std::move(yield); }
+    bool cooperative() const { return static_cast<bool>(yield_); }
+
     // Waits until the generation differs from `seen`. Without a timeout the idle hook runs
     // first. Returns false when the timeout passed with no new input.
     bool waitFor(std::uint64_t seen, std::optional<std::chrono::microseconds> timeout) {
@@ -57,20 +68,40 @@ public:
                 hook = idleHook_;
             }
             if (hook) hook(seen);
+            if (yield_) {
+                while (generation() == seen) yield_(kYieldSlice);
+                return true;
+            }
             std::unique_lock lock(mutex_);
             cv_.wait(lock, [&] { return generation_ != seen; });
             return true;
         }
+        if (yield_) return yieldFor(seen, *timeout);
         std::unique_lock lock(mutex_);
         return cv_.wait_for(lock, *timeout, [&] { return generation_ != seen; });
     }
 
 private:
+    // Short enough that a key reaches the system within a frame of the page.
+    static constexpr std::chrono::microseconds kYieldSlice{4000};
+
+    bool yieldFor(std::uint64_t seen, std::chrono::microseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (generation() == seen) {
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            yield_(std::min(left, kYieldSlice));
+        }
+        return true;
+    }
+
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::uint64_t generation_ = 0;
     IdleHook idleHook_;
     std::function<void()> pauseHook_;
+    HostYield yield_;
 };
 
 }  // namespace talven::platform

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/tnems_ems_client.h"
+#include "platform/dos.h"
 
 namespace talven::platform {
 
@@ -11,7 +11,7 @@ constexpr std::string_view kEmsDeviceName = "EMMXXXX0";
 }
 
 Machine::Machine(MachineConfig config)
-    : clock_(config.clock),
+    : clock_(config.clock, config.yield),
       dos_(std::make_unique<Dos>(std::move(config.dos), break_)),
       keyboard_(break_, input_),
       mouse_(break_, input_, config.mouse),
@@ -32,22 +32,22 @@ Machine::Machine(MachineConfig config)
             });
         printers_.attachCapCard(capCard_.get());
     }
+    input_.setYield(config.yield);
     input_.setPauseHook([this] {
         printers_.pause();
         serial_.pause();
         scanner_.pause();
     });
     if (config.tnemsAddress) {
-        if (std::unique_ptr<TnemsEmsClient> tnems = TnemsEmsClient::connect(*config.tnemsAddress)) {
+        if (TnemsConnection tnems = connectTnems(*config.tnemsAddress); tnems.driver) {
             // tnems answers the device check through its hook on DOS calls, not as a device.
-            tnemsHook_ = &tnems->deviceHook();
+            tnemsHook_ = tnems.deviceHook;
             dos_->setCallHook(tnemsHook_);
-            ems_ = std::move(tnems);
+            ems_ = std::move(tnems.driver);
             return;
         }
     }
-    if (config.emsKB)
-        installEms(std::make_unique<RamEmsDriver>(*config.emsKB, 0xE000, config.emsDirect));
+    if (config.emsKB) installEms(makeBuiltInEms(*config.emsKB, 0xE000, config.emsDirect));
 }
 
 Machine::~Machine() {

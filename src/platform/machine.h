@@ -39,6 +39,8 @@ struct MachineConfig {
     // the built-in one stays.
     std::optional<std::string> tnemsAddress;
     ClockMode clock = ClockMode::Real;
+    // Set: the machine runs cooperatively on the host's own thread (see HostYield).
+    HostYield yield;
     bool mouse = true;
     // The host ends of LPT1-3 and COM1-3; an unmapped port is a printer that is switched off.
     PortConfig ports;
@@ -90,6 +92,9 @@ public:
     // wait ends after that long (at once, moving time on, with the virtual clock); without one
     // it is an idle wait. Checks Ctrl-Break before and after.
     bool waitForInput(std::uint64_t seen, std::optional<std::chrono::microseconds> timeout);
+
+    // True when the system runs on the caller's thread and yields to the host while it waits.
+    bool cooperative() const { return input_.cooperative(); }
 
     // Front-end side: Ctrl-Break was pressed.
     void pressCtrlBreak();

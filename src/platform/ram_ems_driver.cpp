@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/ems.h"
@@ -173,6 +174,16 @@ std::uint8_t* RamEmsDriver::directPages(std::uint16_t handle, std::uint16_t logi
         if (owned[logical + i] != owned[logical] + i) return nullptr;
     }
     return impl_->board + static_cast<std::size_t>(owned[logical]) * kEmsPageBytes;
+}
+
+std::unique_ptr<EmsDriver> makeBuiltInEms(std::uint32_t kilobytes, std::uint16_t frameSegment,
+                                          bool direct) {
+    try {
+        return std::make_unique<RamEmsDriver>(kilobytes, frameSegment, direct);
+    } catch (const std::runtime_error&) {
+        // No memory files or no shared mappings on this host.
+        return std::make_unique<CopyingEmsDriver>(kilobytes, frameSegment);
+    }
 }
 
 }  // namespace talven::platform

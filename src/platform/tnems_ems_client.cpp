@@ -114,6 +114,15 @@ std::size_t receive(int socket, std::uint8_t* data, std::size_t capacity, int& f
 
 }  // namespace
 
+TnemsConnection connectTnems(const std::string& address) {
+    TnemsConnection connection;
+    if (std::unique_ptr<TnemsEmsClient> client = TnemsEmsClient::connect(address)) {
+        connection.deviceHook = &client->deviceHook();
+        connection.driver = std::move(client);
+    }
+    return connection;
+}
+
 std::unique_ptr<TnemsEmsClient> TnemsEmsClient::connect(const std::string& address) {
     sockaddr_un where{};
     where.sun_family = AF_UNIX;

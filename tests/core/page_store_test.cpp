@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "support/test_system.h"
 
@@ -99,6 +100,28 @@ TEST(PageStoreCursor, EmsBandsKeepTheirBytesAcrossRemapping) {
         std::uint8_t* p = page.mapPrimary();
         p[0] = static_cast<std::uint8_t>(band);
         p[kBandBytes - 1] = static_cast<std::uint8_t>(0x80 | band);
+    }
+    for (int band = page.bandCount() - 1; band >= 3; --band) {
+        page.secondaryBand = static_cast<std::int16_t>(band);
+        const std::uint8_t* p = page.mapSecondary();
+        EXPECT_EQ(p[0], band);
+        EXPECT_EQ(p[kBandBytes - 1], 0x80 | band);
+    }
+}
+
+TEST(PageStoreCursor, EmsBandsKeepTheirBytesThroughTheCopyingDriver) {
+    TestSystem t(TestSystemOptions{3, 1024, 128, {}});
+    t.machine().installEms(std::make_unique<platform::CopyingEmsDriver>(1024));
+    ASSERT_TRUE(t.allocateEms(1024));
+    PageStore& page = t.page();
+    for (int band = 3; band < page.bandCount(); ++band) {
+        page.primaryBand = static_cast<std::int16_t>(band);
+        std::uint8_t* p = page.mapPrimary();
+        p[0] = static_cast<std::uint8_t>(band);
+        p[kBandBytes - 1] = static_cast<std::uint8_t>(0x80 | band);
+        // The other cursor on a band shown by the other window, as the row engines do.
+        page.secondaryBand = static_cast<std::int16_t>(3 + (band - 3) / 2);
+        EXPECT_EQ(page.mapSecondary()[0], 3 + (band - 3) / 2);
     }
     for (int band = page.bandCount() - 1; band >= 3; --band) {
         page.secondaryBand = static_cast<std::int16_t>(band);

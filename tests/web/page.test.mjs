@@ -1,0 +1,281 @@
+// The page in a real browser: the system chromium, headless, driven by playwright-core, with
+// the page served from this machine. Its canvas is compared pel for pel with the native
+// program's screenshot of the same keys, and the headless program under node with the native
+// one byte for byte. Paths come from the environment (scripts/test sets them):
+// TALVEN_NATIVE (talven), TALVEN_CONVERT (talven-convert), TALVEN_WEB (the page's folder), TALVEN_NODE (talven-node.js).
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, extname } from "node:path";
+import { chromium } from "playwright-core";
+
+const native = process.env.TALVEN_NATIVE;
+const web = process.env.TALVEN_WEB;
+const nodeProgram = process.env.TALVEN_NODE;
+const convertProgram = process.env.TALVEN_CONVERT;
+const work = mkdtempSync(join(tmpdir(), "talven-web-"));
+
+// DRAW LINE from the pointer's start one step right and down, then DRAW BOX two steps on.
+const lineAndBox = "DL~)-~^B))~)-)-~";
+const lineAndBoxKeys = ["d", "l", "Enter", "ArrowRight", "ArrowDown", "Enter", "Escape", "b",
+  "ArrowRight", "ArrowRight", "Enter", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "Enter"];
+
+function run(program, args, cwd) {
+  const r = spawnSync(program, args, { cwd, encoding: "buffer" });
+  assert.equal(r.status, 0, `${program} ${args.join(" ")}: ${r.stderr}`);
+  return r;
+}
+
+function findChromium() {
+  for (const name of [process.env.CHROMIUM, "chromium", "chromium-browser", "google-chrome"]) {
+    if (!name) continue;
+    const r = spawnSync("sh", ["-c", `command -v "${name}"`], { encoding: "utf8" });
+    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
+  }
+  return null;
+}
+
+let server, base, browser, skipReason = null;
+const files = {};  // extra files the server gives, by path
+
+before(async () => {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                  ".wasm": "application/wasm", ".png": "image/png" };
+  server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = files[path] ?? join(web, path === "/" ? "index.html" : path.slice(1));
+    if (!existsSync(file)) { response.writeHead(404); response.end(); return; }
+    response.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  const executablePath = findChromium();
+  if (!executablePath) { skipReason = "no chromium on PATH"; return; }
+  try {
+    browser = await chromium.launch({ executablePath, headless: true,
+      args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync"] });
+  } catch (e) {
+    skipReason = `chromium cannot start: ${String(e.message).split("\n")[0]}`;
+  }
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  server.close();
+});
+
+// A fresh page (its own storage) at the root menu.
+async function openPage(query = "") {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(base + "index.html" + query);
+  await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
+  return { context, page, errors };
+}
+
+// Presses a key and waits until the system waits for the next one.
+async function press(page, key) {
+  const seen = await page.evaluate(() => window.talvenPage.idle);
+  await page.keyboard.press(key);
+  await page.waitForFunction((n) => window.talvenPage.idle > n, seen);
+}
+
+// The canvas's pels against a PNG the page decodes itself: the count of pels that differ.
+async function differingPels(page, pngPath) {
+  files["/expected.png"] = pngPath;
+  const frames = await page.evaluate(() => window.talvenPage.frames);
+  await page.waitForFunction((n) => window.talvenPage.frames > n || true, frames);
+  return page.evaluate(async () => {
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const image = new Image();
+    image.src = "/expected.png?" + Math.random();
+    await image.decode();
+    const shown = document.getElementById("screen");
+    if (shown.width !== image.width || shown.height !== image.height) {
+      return `size ${shown.width}x${shown.height}, expected ${image.width}x${image.height}`;
+    }
+    const scratch = document.createElement("canvas");
+    scratch.width = image.width; scratch.height = image.height;
+    const g = scratch.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const want = g.getImageData(0, 0, image.width, image.height).data;
+    const have = shown.getContext("2d").getImageData(0, 0, shown.width, shown.height).data;
+    let differ = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) ++differ;
+    }
+    return differ;
+  });
+}
+
+test("the headless program under node writes what the native one writes", () => {
+  for (const [name, keys] of [["line and box", lineAndBox], ["typing", "TTHello~^"],
+                              ["ems off", "DE~)))---~^"]]) {
+    const outputs = {};
+    for (const [side, program, prefix] of [["native", native, []],
+                                           ["node", process.execPath, [nodeProgram]]]) {
+      const dir = mkdtempSync(join(work, side + "-"));
+      const extra = name === "ems off" ? ["--ems", "off"] : [];
+      const r = run(program, [...prefix, "--headless", ...extra, "--text-log", "log.txt",
+                              "--dump-page", "page.pbm", "--", keys], dir);
+      outputs[side] = { out: r.stdout, log: readFileSync(join(dir, "log.txt")),
+                        page: readFileSync(join(dir, "page.pbm")) };
+    }
+    assert.ok(outputs.native.log.length > 0, name);
+    for (const part of ["out", "log", "page"]) {
+      assert.ok(outputs.native[part].equals(outputs.node[part]), `${name}: ${part} differs`);
+    }
+  }
+});
+
+test("keys typed into the page draw what the native program draws", async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const dir = mkdtempSync(join(work, "shot-"));
+  run(native, ["--headless", "--screenshot", "shot.png", "--", lineAndBox], dir);
+  const { context, page, errors } = await openPage();
+  const idleAtStart = await differingPels(page, join(dir, "shot.png"));
+  assert.ok(idleAtStart > 0, "the native screenshot shows the drawing, the fresh page does not");
+  for (const key of lineAndBoxKeys) await press(page, key);
+  assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// A PBM of `width` × `height` with a pattern that shows a shifted or mirrored row.
+function patternPbm(width, height) {
+  const rowBytes = Math.ceil(width / 8);
+  const header = Buffer.from(`P4\n${width} ${height}\n`);
+  const body = Buffer.alloc(rowBytes * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      if ((x * 7 + y * 3) % 11 < 4 || x === y) body[y * rowBytes + (x >> 3)] |= 0x80 >> (x & 7);
+    }
+  }
+  return Buffer.concat([header, body]);
+}
+
+// The top left `width` × `height` pels of a P4 PBM, as a P4 PBM.
+function cropPbm(pbm, width, height) {
+  const text = pbm.subarray(0, 64).toString("latin1");
+  const m = /^P4\s+(\d+)\s+(\d+)\s/.exec(text);
+  const fullBytes = Math.ceil(Number(m[1]) / 8);
+  const rowBytes = Math.ceil(width / 8);
+  const body = Buffer.alloc(rowBytes * height);
+  for (let y = 0; y < height; ++y) {
+    pbm.copy(body, y * rowBytes, m[0].length + y * fullBytes, m[0].length + y * fullBytes + rowBytes);
+    if (width % 8) body[y * rowBytes + rowBytes - 1] &= 0xff << (8 - width % 8);
+  }
+  return Buffer.concat([Buffer.from(`P4\n${width} ${height}\n`), body]);
+}
+
+test("a dropped PCX is read, saved as GEM and downloaded as the native programs write it",
+     async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const dir = mkdtempSync(join(work, "save-"));
+  writeFileSync(join(dir, "pic.pbm"), patternPbm(200, 90));
+  run(convertProgram, ["pic.pbm", "PIC.PCX"], dir);
+  const pcx = readFileSync(join(dir, "PIC.PCX"));
+
+  const { context, page, errors } = await openPage();
+  // The PCX dropped onto the page lands in drive C, with a GEM file beside it (SAVE's list of
+  // GEM files takes F9 for a new name only when it lists one).
+  run(convertProgram, ["pic.pbm", "OLD.IMG", "--to", "GEM"], dir);
+  const old = readFileSync(join(dir, "OLD.IMG"));
+  await page.evaluate(([pcxBytes, oldBytes]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(pcxBytes)], "PIC.PCX"));
+    transfer.items.add(new File([new Uint8Array(oldBytes)], "OLD.IMG"));
+    document.getElementById("stage").dispatchEvent(
+      new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [[...pcx], [...old]]);
+  await page.waitForFunction(() => [...document.querySelectorAll("#files a")]
+    .filter((a) => a.textContent === "PIC.PCX" || a.textContent === "OLD.IMG").length === 2);
+  // FILE READ, ZSOFT PCX, the file by name; then SAVE from view mode as GEM, the whole page.
+  for (const key of ["f", "r", "z", "Enter", "F9", "P", "I", "C", "Enter",
+                     "s", "g", "Enter", "F2", "F9", "S", "A", "V", "E", "D", "Enter"]) {
+    await press(page, key);
+  }
+  const link = page.locator("#files a", { hasText: "SAVED.IMG" });
+  await link.waitFor();
+  const [download] = await Promise.all([page.waitForEvent("download"), link.click()]);
+  const saved = readFileSync(await download.path());
+
+  // The native side: the same picture on the page, the window SAVE takes from F2 (one byte
+  // column and one row short of the page), written by the native converter as GEM.
+  run(native, ["--headless", "--load", "PIC.PCX", "--dump-page", "page.pbm"], dir);
+  const pagePbm = readFileSync(join(dir, "page.pbm"));
+  const [, w, h] = /^P4\s+(\d+)\s+(\d+)\s/.exec(pagePbm.subarray(0, 64).toString("latin1"));
+  writeFileSync(join(dir, "window.pbm"), cropPbm(pagePbm, Number(w) - 8, Number(h) - 1));
+  run(convertProgram, ["window.pbm", "window.img", "--to", "GEM"], dir);
+  const expected = readFileSync(join(dir, "window.img"));
+  assert.equal(saved.length, expected.length);
+  assert.ok(saved.equals(expected), "the downloaded GEM differs from the native converter's");
+
+  // The converter in the page writes what the native one writes.
+  run(convertProgram, ["PIC.PCX", "pic.img", "--to", "GEM"], dir);
+  const converted = await page.evaluate(async (bytes) => {
+    const r = await window.talvenConvert("PIC.PCX", new Uint8Array(bytes), "GEM");
+    return { status: r.status, output: r.output ? [...r.output] : null, said: r.said };
+  }, [...pcx]);
+  assert.equal(converted.status, 0, converted.said.join("\n"));
+  assert.ok(Buffer.from(converted.output).equals(readFileSync(join(dir, "pic.img"))));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("drive C keeps its files across a reload; a page without storage or WebAssembly says so", async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const { context, page, errors } = await openPage();
+  await page.setInputFiles("#pick", { name: "KEPT.PCX", mimeType: "application/octet-stream",
+                                      buffer: Buffer.from("not really a picture") });
+  await page.waitForFunction(() => [...document.querySelectorAll("#files a")]
+    .some((a) => a.textContent === "KEPT.PCX"));
+  // The file goes to IndexedDB when the page is hidden, at the latest.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+  await page.reload();
+  await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
+  assert.ok(await page.evaluate(() => [...document.querySelectorAll("#files a")]
+    .some((a) => a.textContent === "KEPT.PCX")));
+  assert.equal(await page.evaluate(() => document.getElementById("message").hidden), true);
+  // Without IndexedDB the program still runs, and the page tells why nothing will be kept.
+  await page.addInitScript(() => { Object.defineProperty(window, "indexedDB", { value: undefined }); });
+  await page.reload();
+  await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
+  assert.match(await page.locator("#message").textContent(), /keeps no storage/);
+  // Without WebAssembly: a message in the canvas's place.
+  const bare = await context.newPage();
+  await bare.addInitScript(() => { delete window.WebAssembly; });
+  await bare.goto(base + "index.html");
+  assert.match(await bare.locator("#message").textContent(), /WebAssembly, which this browser/);
+  assert.equal(await bare.locator("#screen").isHidden(), true);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the host options of the page choose the adapter and the memory, as on the command line",
+     async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const { context, page, errors } = await openPage("?adapter=herc&ems=off&conventional=640");
+  await page.waitForFunction(() => window.talvenPage.frames > 0);
+  const shown = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    return [c.width, c.height, document.forms.host.elements.adapter.value,
+            document.forms.host.elements.ems.value];
+  });
+  // The native program on the same adapter shows a screen of the same size.
+  const dir = mkdtempSync(join(work, "herc-"));
+  run(native, ["--headless", "--adapter", "herc", "--ems", "off", "--conventional", "640",
+               "--screenshot", "shot.png"], dir);
+  const png = readFileSync(join(dir, "shot.png"));
+  assert.deepEqual(shown, [png.readUInt32BE(16), png.readUInt32BE(20), "herc", "off"]);
+  assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
