@@ -106,17 +106,6 @@ std::optional<std::string> otherWayOnly(const std::string& key, Direction direct
     return std::nullopt;
 }
 
-// Whether a choice of the format list has the tag but no codec yet.
-bool offeredWithoutCodec(const std::string& key) {
-    for (const FormatChoice& c : formatList()) {
-        if (tagMatches(formatEntry(c.formatIndex).tag, key) &&
-            (offeredIn(c, FileCommand::Read) || offeredIn(c, FileCommand::Save))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string oneWayText(const std::string& label, Direction direction) {
     return label + (direction == Direction::Read ? " is write only" : " is read only");
 }
@@ -217,8 +206,6 @@ std::optional<PictureFormat> writeFormatOf(const fs::path& file, std::string& er
     if (!byExtension.empty()) return registryFormat(byExtension.front());
     if (const auto label = otherWayOnly(key, Direction::Write)) {
         error = oneWayText(*label, Direction::Write);
-    } else if (offeredWithoutCodec(key)) {
-        error = "'" + file.string() + "': no writer for that format yet";
     } else {
         error = "cannot tell the format of '" + file.string() + "' from its extension; name it " +
                 "with --to";

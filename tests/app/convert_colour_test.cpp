@@ -10,6 +10,7 @@
 
 #include "peers/peer_support.h"
 #include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace talven {
 namespace {
@@ -18,18 +19,7 @@ namespace fs = std::filesystem;
 
 const std::string kConvert = TALVEN_BINARY_DIR "/talven-convert";
 
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("talven-colour-test-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using Scratch = test::ScratchDir;
 
 test::ProgramResult sh(const Scratch& s, const std::string& command) {
     return test::runProgram({"/bin/sh", "-c", "cd " + test::quoted(s.dir) + " && " + command});

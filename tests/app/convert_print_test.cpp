@@ -18,6 +18,7 @@
 #include "shell/menu_loop.h"
 #include "shell/menu_tree.h"
 #include "support/run_program.h"
+#include "support/scratch_dir.h"
 #include "ui/option_texts.h"
 
 namespace talven {
@@ -29,19 +30,7 @@ using print_test::ModelLanguage;
 
 const std::string kConvert = TALVEN_BINARY_DIR "/talven-convert";
 
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("talven-print-test-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-};
+using Scratch = test::ScratchDir;
 
 std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,6 +12,7 @@
 
 #include "peers/peer_support.h"
 #include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace talven {
 namespace {
@@ -21,28 +22,7 @@ using namespace std::string_literals;
 
 const std::string kConvert = TALVEN_BINARY_DIR "/talven-convert";
 
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("talven-record-test-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
+using Scratch = test::ScratchDir;
 
 test::ProgramResult convert(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {kConvert};

@@ -11,6 +11,7 @@
 #include "app/png_file.h"
 #include "peers/peer_support.h"
 #include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace talven {
 namespace {
@@ -19,28 +20,7 @@ namespace fs = std::filesystem;
 
 const std::string kConvert = TALVEN_BINARY_DIR "/talven-convert";
 
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("talven-convert-test-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
+using Scratch = test::ScratchDir;
 
 bool white(int x, int y) {
     return (x * 5 + y * 3) % 11 < 4 || x == y;

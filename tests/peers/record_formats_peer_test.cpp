@@ -11,6 +11,7 @@
 
 #include "peers/peer_support.h"
 #include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace talven {
 namespace {
@@ -21,26 +22,7 @@ using test::PelPicture;
 
 const std::string kConvert = TALVEN_BINARY_DIR "/talven-convert";
 
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("talven-record-peers-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-};
+using Scratch = test::ScratchDir;
 
 // Runs of many lengths, lone pels and a diagonal: run coding, padding and bit order all show.
 bool pictureWhite(int x, int y) {

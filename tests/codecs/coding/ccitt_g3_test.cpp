@@ -7,24 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "codecs/coding/coding_test_support.h"
+
 namespace talven::coding {
 namespace {
 
+using test::bits;
 using Bytes = std::vector<std::uint8_t>;
 using Status = G3Decoder::Status;
-
-// Bytes of a string of '0' and '1' (spaces ignored), most significant bit first, zero-filled.
-Bytes bits(const std::string& text) {
-    Bytes bytes;
-    std::size_t count = 0;
-    for (char c : text) {
-        if (c == ' ') continue;
-        if (count % 8 == 0) bytes.push_back(0);
-        if (c == '1') bytes.back() |= static_cast<std::uint8_t>(0x80 >> count % 8);
-        ++count;
-    }
-    return bytes;
-}
 
 Bytes reversedBits(Bytes bytes) {
     for (auto& b : bytes) {

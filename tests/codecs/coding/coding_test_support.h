@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace talven::coding::test {
@@ -15,6 +16,20 @@ inline std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t se
     std::uniform_int_distribution<unsigned> pick(0, alphabet - 1);
     std::vector<std::uint8_t> bytes(count);
     for (auto& b : bytes) b = static_cast<std::uint8_t>(pick(generator));
+    return bytes;
+}
+
+// Bytes of a string of '0' and '1' (spaces ignored), most significant bit first, zero-filled:
+// fax code written out as the recommendations print it.
+inline std::vector<std::uint8_t> bits(const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    std::size_t count = 0;
+    for (char c : text) {
+        if (c == ' ') continue;
+        if (count % 8 == 0) bytes.push_back(0);
+        if (c == '1') bytes.back() |= static_cast<std::uint8_t>(0x80 >> count % 8);
+        ++count;
+    }
     return bytes;
 }
 
