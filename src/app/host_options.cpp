@@ -1,12 +1,13 @@
 #include "app/host_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "core/startup_state.h"
 #include "platform/tnems_ems_client.h"
@@ -68,12 +69,15 @@ std::string applyEms(HostOptions& o, const std::string& value) {
 // The file's bytes are keystrokes as on the command line; its line breaks are not, so that a
 // long script can be written over many lines.
 std::string applyKeys(HostOptions& o, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "--keys: cannot read " + path + ": " + std::strerror(errno);
-    for (char c; in.get(c);) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return "--keys: cannot read " + path + ": " + std::strerror(errno);
+    for (int c; (c = std::getc(in)) != EOF;) {
         if (c != '\r' && c != '\n') o.keys.push_back(static_cast<std::uint8_t>(c));
     }
-    if (in.bad()) return "--keys: cannot read " + path + ": " + std::strerror(errno);
+    const bool failed = std::ferror(in) != 0;
+    const int error = errno;
+    std::fclose(in);
+    if (failed) return "--keys: cannot read " + path + ": " + std::strerror(error);
     return {};
 }
 
@@ -263,9 +267,11 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, Environment e
 
     // Environment first, so that options override it.
     if (auto drives = environment("TALVEN_DRIVES")) {
-        std::stringstream list(*drives);
-        std::string item;
-        while (std::getline(list, item, ';')) {
+        std::string_view list = *drives;
+        while (!list.empty()) {
+            const std::size_t end = std::min(list.find(';'), list.size());
+            const std::string item(list.substr(0, end));
+            list.remove_prefix(std::min(end + 1, list.size()));
             if (item.empty()) continue;
             if (r.error = applyDrive(o, item); !r.error.empty()) {
                 r.error = "TALVEN_DRIVES: " + r.error;

@@ -1,20 +1,25 @@
 #include "platform/debugger.h"
 
 #include <csignal>
-#include <fstream>
-#include <string>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace talven::platform {
 
 bool Debugger::attached() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("TracerPid:", 0) == 0) {
-            return std::stoi(line.substr(10)) != 0;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return false;
+    bool traced = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            traced = std::strtol(line + 10, nullptr, 10) != 0;
+            break;
         }
     }
-    return false;
+    std::fclose(status);
+    return traced;
 }
 
 void Debugger::trap() {

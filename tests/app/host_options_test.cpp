@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -43,6 +45,58 @@ TEST(HostOptions, AVirtualPcBuiltWithoutThemIgnoresTheVariable) {
     EXPECT_EQ(config.tnemsAddress, std::nullopt);
     EXPECT_EQ(app::tnemsDriverAddress(), kAddress);  // the host options do see it
     ::unsetenv("TALVEN_EMS_DRIVER");
+}
+
+const char* drivesValue = "";
+
+std::optional<std::string> drivesVariable(const char* name) {
+    if (std::string_view(name) == "TALVEN_DRIVES") return drivesValue;
+    return std::nullopt;
+}
+
+TEST(HostOptions, TalvenDrivesIsAListSeparatedBySemicolons) {
+    struct Case {
+        const char* value;
+        std::vector<std::pair<char, std::string>> drives;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"C=/pics", {{'C', "/pics"}}, ""},
+        {"C=/pics;D=/archive/old", {{'C', "/pics"}, {'D', "/archive/old"}}, ""},
+        {";;d=/a;;C=/b;", {{'D', "/a"}, {'C', "/b"}}, ""},
+        {"C=/first;c=/second", {{'C', "/second"}}, ""},
+        {"C=/ok;nonsense", {}, "TALVEN_DRIVES: --drive wants LETTER=DIRECTORY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        drivesValue = c.value;
+        const app::ParseResult parsed = app::parseHostOptions({"Q"}, drivesVariable);
+        if (*c.error != 0) {
+            EXPECT_EQ(parsed.error.rfind(c.error, 0), 0U) << parsed.error;
+            continue;
+        }
+        ASSERT_EQ(parsed.error, "");
+        std::vector<std::pair<char, std::string>> drives;
+        for (const platform::DriveMapping& d : parsed.options.machine.dos.drives)
+            drives.emplace_back(d.letter, d.hostDirectory.string());
+        EXPECT_EQ(drives, c.drives);
+    }
+}
+
+TEST(HostOptions, AKeysFileGivesItsBytesWithoutItsLineBreaks) {
+    const std::string path = ::testing::TempDir() + "host-options-keys.txt";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("F\r\nA\n\x01\xff Z", f);
+        std::fclose(f);
+    }
+    const app::ParseResult parsed = app::parseHostOptions({"--keys", path, "Q"}, outsideTnems);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.keys, (std::vector<std::uint8_t>{'F', 'A', 0x01, 0xff, ' ', 'Z'}));
+    std::remove(path.c_str());
+    const app::ParseResult missing = app::parseHostOptions({"--keys", path, "Q"}, outsideTnems);
+    EXPECT_EQ(missing.error, "--keys: cannot read " + path + ": No such file or directory");
 }
 
 std::optional<std::string> portVariables(const char* name) {
