@@ -87,6 +87,29 @@ async function press(page, key) {
   await page.waitForFunction((n) => window.talvenPage.idle > n, seen);
 }
 
+// A file of drive C as the browser keeps it in IndexedDB (IDBFS's store of the mount "/c"),
+// waited for until it is there: its bytes, or null.
+async function storedFile(page, name) {
+  return page.evaluate(async (path) => {
+    const read = () => new Promise((resolve, reject) => {
+      const open = indexedDB.open("/c");
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const get = db.transaction("FILE_DATA", "readonly").objectStore("FILE_DATA").get(path);
+        get.onsuccess = () => { db.close(); resolve(get.result); };
+        get.onerror = () => { db.close(); reject(get.error); };
+      };
+    });
+    for (let tries = 0; tries < 100; ++tries) {
+      const entry = await read();
+      if (entry && entry.contents) return [...entry.contents];
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return null;
+  }, "/c/" + name);
+}
+
 // The canvas's pels against a PNG the page decodes itself: the count of pels that differ.
 async function differingPels(page, pngPath) {
   files["/expected.png"] = pngPath;
@@ -276,6 +299,33 @@ test("the host options of the page choose the adapter and the memory, as on the 
   const png = readFileSync(join(dir, "shot.png"));
   assert.deepEqual(shown, [png.readUInt32BE(16), png.readUInt32BE(20), "herc", "off"]);
   assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("KEEP's CONFIG.TN reaches IndexedDB as the native one and rules the page after a reload",
+     async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  // ENVIRN CONFIG PRINTER DENSITY 3 (high), a key for the notice, back to CONFIG and KEEP; in
+  // the next run ENVIRN CONFIG DISPLAY shows the configuration read from CONFIG.TN.
+  const dir = mkdtempSync(join(work, "keep-"));
+  run(native, ["--headless", "--", "ECPD3~^K"], dir);
+  const kept = readFileSync(join(dir, "CONFIG.TN"));
+  run(native, ["--headless", "--screenshot", "kept.png", "--", "ECD"], dir);
+  const fresh = mkdtempSync(join(work, "unkept-"));
+  run(native, ["--headless", "--screenshot", "fresh.png", "--", "ECD"], fresh);
+  assert.ok(!readFileSync(join(dir, "kept.png")).equals(readFileSync(join(fresh, "fresh.png"))),
+            "the panel shows the density that was kept");
+
+  const { context, page, errors } = await openPage();
+  for (const key of ["e", "c", "p", "d", "3", "Enter", "Escape", "k"]) await press(page, key);
+  const stored = await storedFile(page, "CONFIG.TN");
+  assert.ok(stored, "CONFIG.TN reaches IndexedDB");
+  assert.ok(Buffer.from(stored).equals(kept), "the page's CONFIG.TN differs from the native one");
+  await page.reload();
+  await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
+  for (const key of ["e", "c", "d"]) await press(page, key);
+  assert.equal(await differingPels(page, join(dir, "kept.png")), 0);
   assert.deepEqual(errors, []);
   await context.close();
 });
