@@ -80,11 +80,17 @@ async function openPage(query = "") {
   return { context, page, errors };
 }
 
+// Does what `act` does (a key, a click, a motion) and waits until the system has taken it and
+// waits for the next input.
+async function settle(page, act) {
+  const seen = await page.evaluate(() => window.talvenPage.idle);
+  await act();
+  await page.waitForFunction((n) => window.talvenPage.idle > n, seen);
+}
+
 // Presses a key and waits until the system waits for the next one.
 async function press(page, key) {
-  const seen = await page.evaluate(() => window.talvenPage.idle);
-  await page.keyboard.press(key);
-  await page.waitForFunction((n) => window.talvenPage.idle > n, seen);
+  await settle(page, () => page.keyboard.press(key));
 }
 
 // A file of drive C as the browser keeps it in IndexedDB (IDBFS's store of the mount "/c"),
@@ -326,6 +332,36 @@ test("KEEP's CONFIG.TN reaches IndexedDB as the native one and rules the page af
   await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
   for (const key of ["e", "c", "d"]) await press(page, key);
   assert.equal(await differingPels(page, join(dir, "kept.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the mouse on the canvas draws the line the arrow keys and Enter draw", async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const dir = mkdtempSync(join(work, "mouse-"));
+  run(native, ["--headless", "--screenshot", "shot.png", "--", "DL~))--~"], dir);
+  const { context, page, errors } = await openPage();
+  await press(page, "d");
+  await press(page, "l");
+  // CSS pixels per pel of the frame: the page counts one mickey per pel crossed.
+  const scale = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    return c.clientWidth / c.width;
+  });
+  const box = await page.locator("#screen").boundingBox();
+  let x = box.x + box.width / 2, y = box.y + box.height / 2;
+  await page.mouse.move(x, y);
+  // The left button is Enter: the line's start. The click also takes the pointer.
+  await settle(page, async () => { await page.mouse.down(); await page.mouse.up(); });
+  await page.waitForFunction(() => document.pointerLockElement === document.getElementById("screen"));
+  // A motion of 12 mickeys read at once is one arrow step: 8 pels across or 2 rows down, as the
+  // keys move the pointer.
+  for (const [dx, dy] of [[12, 0], [12, 0], [0, 12], [0, 12]]) {
+    x += dx * scale; y += dy * scale;
+    await settle(page, () => page.mouse.move(x, y));
+  }
+  await settle(page, async () => { await page.mouse.down(); await page.mouse.up(); });
+  assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
   assert.deepEqual(errors, []);
   await context.close();
 });
