@@ -69,12 +69,13 @@ after(async () => {
   server.close();
 });
 
-// A fresh page (its own storage) at the root menu.
-async function openPage(query = "") {
-  const context = await browser.newContext({ acceptDownloads: true });
+// A fresh page (its own storage) at the root menu; `init` runs in the page before its scripts.
+async function openPage(query = "", { viewport, init } = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, ...(viewport && { viewport }) });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
+  if (init) await page.addInitScript(init);
   await page.goto(base + "index.html" + query);
   await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
   return { context, page, errors };
@@ -362,6 +363,71 @@ test("the mouse on the canvas draws the line the arrow keys and Enter draw", asy
   }
   await settle(page, async () => { await page.mouse.down(); await page.mouse.up(); });
   assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// Records what the page asks of WebAudio's oscillators and gains, in order.
+function recordAudio() {
+  const heard = (window.heard = []);
+  const value = Object.getOwnPropertyDescriptor(AudioParam.prototype, "value");
+  function watch(param, what) {
+    const setValueAtTime = param.setValueAtTime;
+    param.setValueAtTime = function (v, time) {
+      heard.push({ what, value: v });
+      return setValueAtTime.call(this, v, time);
+    };
+    Object.defineProperty(param, "value", {
+      get() { return value.get.call(this); },
+      set(v) { heard.push({ what, value: v }); value.set.call(this, v); },
+    });
+  }
+  const createOscillator = AudioContext.prototype.createOscillator;
+  AudioContext.prototype.createOscillator = function () {
+    const tone = createOscillator.call(this);
+    heard.push({ what: "oscillator" });
+    for (const call of ["start", "stop"]) {
+      const original = tone[call];
+      tone[call] = function (...args) {
+        heard.push({ what: call, type: this.type });
+        return original.apply(this, args);
+      };
+    }
+    watch(tone.frequency, "hz");
+    return tone;
+  };
+  const createGain = AudioContext.prototype.createGain;
+  AudioContext.prototype.createGain = function () {
+    const gain = createGain.call(this);
+    watch(gain.gain, "gain");
+    return gain;
+  };
+}
+
+test("the blip of a key sounds through WebAudio at the speaker's frequencies", async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const { context, page, errors } = await openPage("", { init: recordAudio });
+  // ENVIRN CONFIG DISPLAY: the panel waits for a key and blips, a sweep from 240 Hz to 750 Hz
+  // in steps of 30 Hz.
+  for (const key of ["e", "c", "d"]) await press(page, key);
+  const before = await page.evaluate(() => window.heard.splice(0));
+  assert.deepEqual(before.filter((h) => h.what === "oscillator" || h.what === "start"),
+                   [{ what: "oscillator" }, { what: "start", type: "square" }]);
+  assert.ok(before.filter((h) => h.what === "gain").every((h) => h.value === 0), "silent keys sound");
+  await press(page, "Enter");
+  await page.waitForFunction(() => window.heard.some((h) => h.what === "hz") &&
+                                   window.heard.at(-1).what === "gain" && window.heard.at(-1).value === 0);
+  const heard = await page.evaluate(() => window.heard);
+  const hz = heard.filter((h) => h.what === "hz").map((h) => h.value);
+  const steps = Array.from({ length: 18 }, (_, i) => 240 + 30 * i);
+  assert.ok(hz.length >= 2, `only ${hz} sounded`);
+  assert.ok(hz.every((f) => steps.includes(f)), `${hz} are not all the blip's frequencies`);
+  assert.ok(hz.every((f, i) => i === 0 || f > hz[i - 1]), `${hz} do not rise`);
+  // Each tone is heard (the gain is up while one sounds) and the last one ends in silence.
+  for (let i = 0; i < heard.length; ++i) {
+    if (heard[i].what === "hz") assert.deepEqual(heard[i + 1], { what: "gain", value: 0.05 });
+  }
+  assert.ok(heard.every((h) => h.what !== "stop"));
   assert.deepEqual(errors, []);
   await context.close();
 });
