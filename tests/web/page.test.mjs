@@ -431,3 +431,32 @@ test("the blip of a key sounds through WebAudio at the speaker's frequencies", a
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test("F11 and the button put the screen in full screen at a larger whole scale, and F11 leaves",
+     async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  // In a 1400 × 1000 window the 640 × 480 screen fits once beside the page's header, twice
+  // when it has the whole window.
+  const { context, page, errors } = await openPage("", { viewport: { width: 1400, height: 1000 } });
+  const shown = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+    const c = document.getElementById("screen");
+    resolve([document.fullscreenElement && document.fullscreenElement.id, c.clientWidth, c.clientHeight]);
+  })));
+  const toggle = async (act, full) => {
+    await act();
+    await page.waitForFunction((want) => (document.fullscreenElement !== null) === want, full);
+  };
+  assert.deepEqual(await shown(), [null, 640, 480]);
+  await toggle(() => page.keyboard.press("F11"), true);
+  assert.deepEqual(await shown(), ["stage", 1280, 960]);
+  await toggle(() => page.keyboard.press("F11"), false);
+  assert.deepEqual(await shown(), [null, 640, 480]);
+  // The button: the keys still reach the system after it, F11 too.
+  await toggle(() => page.click("#fullscreen"), true);
+  assert.deepEqual(await shown(), ["stage", 1280, 960]);
+  await press(page, "e");
+  await toggle(() => page.keyboard.press("F11"), false);
+  assert.deepEqual(await shown(), [null, 640, 480]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
