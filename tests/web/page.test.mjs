@@ -71,7 +71,8 @@ after(async () => {
 
 // A fresh page (its own storage) at the root menu; `init` runs in the page before its scripts.
 async function openPage(query = "", { viewport, init } = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, ...(viewport && { viewport }) });
+  const context = await browser.newContext({ acceptDownloads: true,
+                                             ...(viewport && { viewport }) });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
@@ -354,7 +355,8 @@ test("the mouse on the canvas draws the line the arrow keys and Enter draw", asy
   await page.mouse.move(x, y);
   // The left button is Enter: the line's start. The click also takes the pointer.
   await settle(page, async () => { await page.mouse.down(); await page.mouse.up(); });
-  await page.waitForFunction(() => document.pointerLockElement === document.getElementById("screen"));
+  await page.waitForFunction(() =>
+    document.pointerLockElement === document.getElementById("screen"));
   // A motion of 12 mickeys read at once is one arrow step: 8 pels across or 2 rows down, as the
   // keys move the pointer.
   for (const [dx, dy] of [[12, 0], [12, 0], [0, 12], [0, 12]]) {
@@ -413,10 +415,13 @@ test("the blip of a key sounds through WebAudio at the speaker's frequencies", a
   const before = await page.evaluate(() => window.heard.splice(0));
   assert.deepEqual(before.filter((h) => h.what === "oscillator" || h.what === "start"),
                    [{ what: "oscillator" }, { what: "start", type: "square" }]);
-  assert.ok(before.filter((h) => h.what === "gain").every((h) => h.value === 0), "silent keys sound");
+  assert.ok(before.filter((h) => h.what === "gain").every((h) => h.value === 0),
+            "a key before the panel's sounded");
   await press(page, "Enter");
-  await page.waitForFunction(() => window.heard.some((h) => h.what === "hz") &&
-                                   window.heard.at(-1).what === "gain" && window.heard.at(-1).value === 0);
+  await page.waitForFunction(() => {
+    const last = window.heard.at(-1);
+    return window.heard.some((h) => h.what === "hz") && last.what === "gain" && last.value === 0;
+  });
   const heard = await page.evaluate(() => window.heard);
   const hz = heard.filter((h) => h.what === "hz").map((h) => h.value);
   const steps = Array.from({ length: 18 }, (_, i) => 240 + 30 * i);
@@ -440,7 +445,8 @@ test("F11 and the button put the screen in full screen at a larger whole scale, 
   const { context, page, errors } = await openPage("", { viewport: { width: 1400, height: 1000 } });
   const shown = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
     const c = document.getElementById("screen");
-    resolve([document.fullscreenElement && document.fullscreenElement.id, c.clientWidth, c.clientHeight]);
+    const full = document.fullscreenElement;
+    resolve([full && full.id, c.clientWidth, c.clientHeight]);
   })));
   const toggle = async (act, full) => {
     await act();
