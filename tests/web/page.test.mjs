@@ -69,22 +69,53 @@ after(async () => {
   server.close();
 });
 
-// A fresh page (its own storage) at the root menu.
-async function openPage(query = "") {
-  const context = await browser.newContext({ acceptDownloads: true });
+// A fresh page (its own storage) at the root menu; `init` runs in the page before its scripts.
+async function openPage(query = "", { viewport, init } = {}) {
+  const context = await browser.newContext({ acceptDownloads: true,
+                                             ...(viewport && { viewport }) });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
+  if (init) await page.addInitScript(init);
   await page.goto(base + "index.html" + query);
   await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
   return { context, page, errors };
 }
 
+// Does what `act` does (a key, a click, a motion) and waits until the system has taken it and
+// waits for the next input.
+async function settle(page, act) {
+  const seen = await page.evaluate(() => window.talvenPage.idle);
+  await act();
+  await page.waitForFunction((n) => window.talvenPage.idle > n, seen);
+}
+
 // Presses a key and waits until the system waits for the next one.
 async function press(page, key) {
-  const seen = await page.evaluate(() => window.talvenPage.idle);
-  await page.keyboard.press(key);
-  await page.waitForFunction((n) => window.talvenPage.idle > n, seen);
+  await settle(page, () => page.keyboard.press(key));
+}
+
+// A file of drive C as the browser keeps it in IndexedDB (IDBFS's store of the mount "/c"),
+// waited for until it is there: its bytes, or null.
+async function storedFile(page, name) {
+  return page.evaluate(async (path) => {
+    const read = () => new Promise((resolve, reject) => {
+      const open = indexedDB.open("/c");
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const get = db.transaction("FILE_DATA", "readonly").objectStore("FILE_DATA").get(path);
+        get.onsuccess = () => { db.close(); resolve(get.result); };
+        get.onerror = () => { db.close(); reject(get.error); };
+      };
+    });
+    for (let tries = 0; tries < 100; ++tries) {
+      const entry = await read();
+      if (entry && entry.contents) return [...entry.contents];
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return null;
+  }, "/c/" + name);
 }
 
 // The canvas's pels against a PNG the page decodes itself: the count of pels that differ.
@@ -276,6 +307,162 @@ test("the host options of the page choose the adapter and the memory, as on the 
   const png = readFileSync(join(dir, "shot.png"));
   assert.deepEqual(shown, [png.readUInt32BE(16), png.readUInt32BE(20), "herc", "off"]);
   assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("KEEP's CONFIG.TN reaches IndexedDB as the native one and rules the page after a reload",
+     async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  // ENVIRN CONFIG PRINTER DENSITY 3 (high), a key for the notice, back to CONFIG and KEEP; in
+  // the next run ENVIRN CONFIG DISPLAY shows the configuration read from CONFIG.TN.
+  const dir = mkdtempSync(join(work, "keep-"));
+  run(native, ["--headless", "--", "ECPD3~^K"], dir);
+  const kept = readFileSync(join(dir, "CONFIG.TN"));
+  run(native, ["--headless", "--screenshot", "kept.png", "--", "ECD"], dir);
+  const fresh = mkdtempSync(join(work, "unkept-"));
+  run(native, ["--headless", "--screenshot", "fresh.png", "--", "ECD"], fresh);
+  assert.ok(!readFileSync(join(dir, "kept.png")).equals(readFileSync(join(fresh, "fresh.png"))),
+            "the panel shows the density that was kept");
+
+  const { context, page, errors } = await openPage();
+  for (const key of ["e", "c", "p", "d", "3", "Enter", "Escape", "k"]) await press(page, key);
+  const stored = await storedFile(page, "CONFIG.TN");
+  assert.ok(stored, "CONFIG.TN reaches IndexedDB");
+  assert.ok(Buffer.from(stored).equals(kept), "the page's CONFIG.TN differs from the native one");
+  await page.reload();
+  await page.waitForFunction(() => window.talvenPage && window.talvenPage.idle > 0);
+  for (const key of ["e", "c", "d"]) await press(page, key);
+  assert.equal(await differingPels(page, join(dir, "kept.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the mouse on the canvas draws the line the arrow keys and Enter draw", async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const dir = mkdtempSync(join(work, "mouse-"));
+  run(native, ["--headless", "--screenshot", "shot.png", "--", "DL~))--~"], dir);
+  const { context, page, errors } = await openPage();
+  await press(page, "d");
+  await press(page, "l");
+  // CSS pixels per pel of the frame: the page counts one mickey per pel crossed.
+  const scale = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    return c.clientWidth / c.width;
+  });
+  const box = await page.locator("#screen").boundingBox();
+  let x = box.x + box.width / 2, y = box.y + box.height / 2;
+  await page.mouse.move(x, y);
+  // The left button is Enter: the line's start. The click also takes the pointer.
+  await settle(page, async () => { await page.mouse.down(); await page.mouse.up(); });
+  await page.waitForFunction(() =>
+    document.pointerLockElement === document.getElementById("screen"));
+  // A motion of 12 mickeys read at once is one arrow step: 8 pels across or 2 rows down, as the
+  // keys move the pointer.
+  for (const [dx, dy] of [[12, 0], [12, 0], [0, 12], [0, 12]]) {
+    x += dx * scale; y += dy * scale;
+    await settle(page, () => page.mouse.move(x, y));
+  }
+  await settle(page, async () => { await page.mouse.down(); await page.mouse.up(); });
+  assert.equal(await differingPels(page, join(dir, "shot.png")), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// Records what the page asks of WebAudio's oscillators and gains, in order.
+function recordAudio() {
+  const heard = (window.heard = []);
+  const value = Object.getOwnPropertyDescriptor(AudioParam.prototype, "value");
+  function watch(param, what) {
+    const setValueAtTime = param.setValueAtTime;
+    param.setValueAtTime = function (v, time) {
+      heard.push({ what, value: v });
+      return setValueAtTime.call(this, v, time);
+    };
+    Object.defineProperty(param, "value", {
+      get() { return value.get.call(this); },
+      set(v) { heard.push({ what, value: v }); value.set.call(this, v); },
+    });
+  }
+  const createOscillator = AudioContext.prototype.createOscillator;
+  AudioContext.prototype.createOscillator = function () {
+    const tone = createOscillator.call(this);
+    heard.push({ what: "oscillator" });
+    for (const call of ["start", "stop"]) {
+      const original = tone[call];
+      tone[call] = function (...args) {
+        heard.push({ what: call, type: this.type });
+        return original.apply(this, args);
+      };
+    }
+    watch(tone.frequency, "hz");
+    return tone;
+  };
+  const createGain = AudioContext.prototype.createGain;
+  AudioContext.prototype.createGain = function () {
+    const gain = createGain.call(this);
+    watch(gain.gain, "gain");
+    return gain;
+  };
+}
+
+test("the blip of a key sounds through WebAudio at the speaker's frequencies", async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const { context, page, errors } = await openPage("", { init: recordAudio });
+  // ENVIRN CONFIG DISPLAY: the panel waits for a key and blips, a sweep from 240 Hz to 750 Hz
+  // in steps of 30 Hz.
+  for (const key of ["e", "c", "d"]) await press(page, key);
+  const before = await page.evaluate(() => window.heard.splice(0));
+  assert.deepEqual(before.filter((h) => h.what === "oscillator" || h.what === "start"),
+                   [{ what: "oscillator" }, { what: "start", type: "square" }]);
+  assert.ok(before.filter((h) => h.what === "gain").every((h) => h.value === 0),
+            "a key before the panel's sounded");
+  await press(page, "Enter");
+  await page.waitForFunction(() => {
+    const last = window.heard.at(-1);
+    return window.heard.some((h) => h.what === "hz") && last.what === "gain" && last.value === 0;
+  });
+  const heard = await page.evaluate(() => window.heard);
+  const hz = heard.filter((h) => h.what === "hz").map((h) => h.value);
+  const steps = Array.from({ length: 18 }, (_, i) => 240 + 30 * i);
+  assert.ok(hz.length >= 2, `only ${hz} sounded`);
+  assert.ok(hz.every((f) => steps.includes(f)), `${hz} are not all the blip's frequencies`);
+  assert.ok(hz.every((f, i) => i === 0 || f > hz[i - 1]), `${hz} do not rise`);
+  // Each tone is heard (the gain is up while one sounds) and the last one ends in silence.
+  for (let i = 0; i < heard.length; ++i) {
+    if (heard[i].what === "hz") assert.deepEqual(heard[i + 1], { what: "gain", value: 0.05 });
+  }
+  assert.ok(heard.every((h) => h.what !== "stop"));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("F11 and the button put the screen in full screen at a larger whole scale, and F11 leaves",
+     async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  // In a 1400 × 1000 window the 640 × 480 screen fits once beside the page's header, twice
+  // when it has the whole window.
+  const { context, page, errors } = await openPage("", { viewport: { width: 1400, height: 1000 } });
+  const shown = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+    const c = document.getElementById("screen");
+    const full = document.fullscreenElement;
+    resolve([full && full.id, c.clientWidth, c.clientHeight]);
+  })));
+  const toggle = async (act, full) => {
+    await act();
+    await page.waitForFunction((want) => (document.fullscreenElement !== null) === want, full);
+  };
+  assert.deepEqual(await shown(), [null, 640, 480]);
+  await toggle(() => page.keyboard.press("F11"), true);
+  assert.deepEqual(await shown(), ["stage", 1280, 960]);
+  await toggle(() => page.keyboard.press("F11"), false);
+  assert.deepEqual(await shown(), [null, 640, 480]);
+  // The button: the keys still reach the system after it, F11 too.
+  await toggle(() => page.click("#fullscreen"), true);
+  assert.deepEqual(await shown(), ["stage", 1280, 960]);
+  await press(page, "e");
+  await toggle(() => page.keyboard.press("F11"), false);
+  assert.deepEqual(await shown(), [null, 640, 480]);
   assert.deepEqual(errors, []);
   await context.close();
 });

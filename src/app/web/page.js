@@ -100,7 +100,9 @@
     else stage.requestFullscreen().catch(() => {});
   }
   document.getElementById("fullscreen").addEventListener("click", fullScreen);
-  document.addEventListener("fullscreenchange", () => { shown.width = 0; });
+  // Entering or leaving full screen changes the room, not always the window's size: the canvas
+  // takes its scale anew at once (the frame is not drawn again while the screen stays the same).
+  document.addEventListener("fullscreenchange", () => layout());
 
   window.addEventListener("keydown", (event) => {
     if (event.target !== canvas && event.target !== document.body) return;
