@@ -425,14 +425,40 @@ test("the blip of a key sounds through WebAudio at the speaker's frequencies", a
   const heard = await page.evaluate(() => window.heard);
   const hz = heard.filter((h) => h.what === "hz").map((h) => h.value);
   const steps = Array.from({ length: 18 }, (_, i) => 240 + 30 * i);
-  assert.ok(hz.length >= 2, `only ${hz} sounded`);
-  assert.ok(hz.every((f) => steps.includes(f)), `${hz} are not all the blip's frequencies`);
-  assert.ok(hz.every((f, i) => i === 0 || f > hz[i - 1]), `${hz} do not rise`);
+  // Every step reaches the oscillator as it starts, however short: the page hears of the
+  // speaker each time the system yields, not once a frame.
+  assert.deepEqual(hz, steps);
   // Each tone is heard (the gain is up while one sounds) and the last one ends in silence.
   for (let i = 0; i < heard.length; ++i) {
     if (heard[i].what === "hz") assert.deepEqual(heard[i + 1], { what: "gain", value: 0.05 });
   }
   assert.ok(heard.every((h) => h.what !== "stop"));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// A browser that holds the page's sound back (the first key was not one it counts as the
+// user's): the context is made suspended here, as such a browser makes it.
+function holdAudioBack() {
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(...args) {
+      super(...args);
+      window.heldBack = this.suspend();
+      window.audioContext = this;
+    }
+  };
+}
+
+test("sound held back by the browser is resumed at the next key", async (t) => {
+  if (skipReason) { t.skip(skipReason); return; }
+  const { context, page, errors } = await openPage("", { init: holdAudioBack });
+  await press(page, "e");
+  assert.equal(await page.evaluate(async () => { await window.heldBack;
+                                                 return window.audioContext.state; }),
+               "suspended");
+  await press(page, "Escape");
+  await page.waitForFunction(() => window.audioContext.state === "running");
   assert.deepEqual(errors, []);
   await context.close();
 });

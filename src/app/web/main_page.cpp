@@ -27,9 +27,20 @@ EM_JS(void, pageIdle, (), { Module.onTalvenIdle(); });
 EM_JS(void, pageExited, (int code, const char* failure),
       { Module.onTalvenExit(code, UTF8ToString(failure)); });
 
+// The speaker's frequency (0: silent) each time it changes, as the system yields: a tone's
+// steps are delays, so every step of a blip reaches the page's oscillator as it starts.
+EM_JS(void, pageTone, (int hz), { Module.onTalvenTone(hz); });
+
 constexpr auto kRepeatDelay = std::chrono::milliseconds(500);
 
+const platform::Speaker* pageSpeaker = nullptr;
+
 void yieldToBrowser(std::chrono::microseconds wait) {
+    static std::uint32_t told = 0;
+    if (pageSpeaker != nullptr && pageSpeaker->soundingHz() != told) {
+        told = pageSpeaker->soundingHz();
+        pageTone(static_cast<int>(told));
+    }
     emscripten_sleep(static_cast<unsigned>((wait.count() + 999) / 1000));
 }
 
@@ -95,7 +106,6 @@ public:
         if ((buttons & 4) != 0) machine_.mouse().press(platform::MouseButton::Middle);
     }
 
-    std::uint32_t toneHz() const { return machine_.speaker().soundingHz(); }
     bool finished() const { return engine_.finished(); }
 
 private:
@@ -150,10 +160,6 @@ EMSCRIPTEN_KEEPALIVE void talven_mouse(int dx, int dy, int buttons) {
     if (page != nullptr) page->mouse(dx, dy, buttons);
 }
 
-EMSCRIPTEN_KEEPALIVE int talven_tone_hz() {
-    return page == nullptr ? 0 : static_cast<int>(page->toneHz());
-}
-
 }  // extern "C"
 
 int main(int argc, char** argv) {
@@ -170,8 +176,10 @@ int main(int argc, char** argv) {
     engine.system().keys.script = options.keys;
     WebFrontEnd frontEnd(engine);
     page = &frontEnd;
+    pageSpeaker = &engine.machine().speaker();
     engine.start();  // returns when the program has ended
     page = nullptr;
+    pageSpeaker = nullptr;
     const int code = engine.waitForExit();
     pageExited(code, engine.failure().c_str());
     return code;

@@ -83,8 +83,16 @@
   let talven = null;
   let audio = null;
 
+  // The speaker: a square wave whose frequency the system sets each time it changes. The
+  // browser lets sound start only from a key or a click; a context it held back (the key was
+  // not one it counts) is resumed at the next.
+  let toneHz = 0;
   function startAudio() {
-    if (audio || !window.AudioContext) return;
+    if (audio) {
+      if (audio.context.state === "suspended") audio.context.resume();
+      return;
+    }
+    if (!window.AudioContext) return;
     const context = new AudioContext();
     const tone = context.createOscillator();
     const gain = context.createGain();
@@ -92,7 +100,15 @@
     gain.gain.value = 0;
     tone.connect(gain).connect(context.destination);
     tone.start();
-    audio = { context, tone, gain, hz: 0 };
+    audio = { context, tone, gain };
+    sound(toneHz);
+  }
+  function sound(hz) {
+    toneHz = hz;
+    if (!audio) return;
+    const now = audio.context.currentTime;
+    if (hz > 0) audio.tone.frequency.setValueAtTime(hz, now);
+    audio.gain.gain.setValueAtTime(hz > 0 ? 0.05 : 0, now);
   }
 
   function fullScreen() {
@@ -184,14 +200,6 @@
       }
       canvas.getContext("2d").putImageData(shown.image, 0, 0);
       ++state.frames;
-    }
-    if (audio) {
-      const hz = talven._talven_tone_hz();
-      if (hz !== audio.hz) {
-        audio.hz = hz;
-        if (hz > 0) audio.tone.frequency.setValueAtTime(hz, audio.context.currentTime);
-        audio.gain.gain.setValueAtTime(hz > 0 ? 0.05 : 0, audio.context.currentTime);
-      }
     }
     if (state.exited === null) requestAnimationFrame(frame);
   }
@@ -292,6 +300,7 @@
         if (state.firstIdleMs === null) state.firstIdleMs = performance.now();
         setTimeout(persist, 200);
       },
+      onTalvenTone: sound,
       onTalvenExit: (code, failure) => {
         state.exited = code;
         persist();
