@@ -479,10 +479,17 @@ test("F11 and the button put the screen in full screen at a larger whole scale, 
     await page.waitForFunction((want) => (document.fullscreenElement !== null) === want, full);
   };
   assert.deepEqual(await shown(), [null, 640, 480]);
+  await page.evaluate(() => {
+    window.locks = [];
+    navigator.keyboard.lock = async (keys) => { window.locks.push(keys); };
+    navigator.keyboard.unlock = () => { window.locks.push("unlocked"); };
+  });
   await toggle(() => page.keyboard.press("F11"), true);
   assert.deepEqual(await shown(), ["stage", 1280, 960]);
   await toggle(() => page.keyboard.press("F11"), false);
   assert.deepEqual(await shown(), [null, 640, 480]);
+  // Esc stays the system's key in full screen.
+  assert.deepEqual(await page.evaluate(() => window.locks), [["Escape"], "unlocked"]);
   // The button: the keys still reach the system after it, F11 too.
   await toggle(() => page.click("#fullscreen"), true);
   assert.deepEqual(await shown(), ["stage", 1280, 960]);

@@ -118,7 +118,15 @@
   document.getElementById("fullscreen").addEventListener("click", fullScreen);
   // Entering or leaving full screen changes the room, not always the window's size: the canvas
   // takes its scale anew at once (the frame is not drawn again while the screen stays the same).
-  document.addEventListener("fullscreenchange", () => layout());
+  // In full screen Esc belongs to the system (it leaves every command), as it does in the
+  // window: the browser is asked to let it through (holding Esc then leaves full screen).
+  document.addEventListener("fullscreenchange", () => {
+    layout();
+    const keyboard = navigator.keyboard;
+    if (!keyboard || !keyboard.lock) return;
+    if (document.fullscreenElement) keyboard.lock(["Escape"]).catch(() => {});
+    else keyboard.unlock();
+  });
 
   window.addEventListener("keydown", (event) => {
     if (event.target !== canvas && event.target !== document.body) return;
