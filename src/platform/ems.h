@@ -50,6 +50,10 @@ public:
                                       std::uint16_t /*count*/) {
         return nullptr;
     }
+
+    // True when every page allocate() hands out reads zero (never used, or cleared when it was
+    // given back), so a caller need not clear it; a board whose pages keep old bytes says no.
+    virtual bool handsOutClearedPages() const { return false; }
 };
 
 // The driver of a tnems the program runs under, when one answers at `address`, with its hook on
@@ -96,6 +100,7 @@ public:
     std::uint8_t* frame() override;
     std::uint8_t* directPages(std::uint16_t handle, std::uint16_t logical,
                               std::uint16_t count) override;
+    bool handsOutClearedPages() const override;
 
     EmsTestControls& testControls() { return controls_; }
 
@@ -124,6 +129,7 @@ public:
     std::uint8_t deallocate(std::uint16_t handle) override;
     std::uint8_t version(std::uint8_t& bcd) override;
     std::uint8_t* frame() override;
+    bool handsOutClearedPages() const override { return true; }
 
     EmsTestControls& testControls() { return controls_; }
 
