@@ -89,6 +89,8 @@ Workbench::Workbench(const fs::path& driveC, const std::optional<std::string>& t
     config.dos.programImageBytes = kProgramImageBytes;
     config.emsKB = kEmsKB;
     config.emsDirect = true;
+    // The page store alone uses EMS here, and only in place.
+    config.emsInPlaceOnly = true;
     config.clock = platform::ClockMode::Virtual;
     config.mouse = false;
     machine_ = std::make_unique<platform::Machine>(std::move(config));

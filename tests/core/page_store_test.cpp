@@ -239,6 +239,7 @@ TEST(PageStoreAllocation, PagesTakenAsTheyAreReadZeroAfterAnEarlierUse) {
         {"built in, through the frame",
          [] { return platform::makeBuiltInEms(512, 0xE000, false); }},
         {"copying", [] { return std::make_unique<platform::CopyingEmsDriver>(512, 0xE000); }},
+        {"in place only", [] { return platform::makeInPlaceEms(512, 0xE000); }},
     };
     for (const DriverCase& d : drivers) {
         SCOPED_TRACE(d.name);
