@@ -89,6 +89,8 @@ Workbench::Workbench(const fs::path& driveC, const std::optional<std::string>& t
     config.dos.programImageBytes = kProgramImageBytes;
     config.emsKB = kEmsKB;
     config.emsDirect = true;
+    // The page store alone uses EMS here, and only in place.
+    config.emsInPlaceOnly = true;
     config.clock = platform::ClockMode::Virtual;
     config.mouse = false;
     machine_ = std::make_unique<platform::Machine>(std::move(config));
@@ -113,20 +115,32 @@ int Workbench::makePage(std::uint16_t rowBytes, int rows) {
     s.settings.setRowBytes(rowBytes);
     const int bands = static_cast<int>(
         (static_cast<std::int64_t>(rows) * rowBytes + kBandBytes - 1) / kBandBytes + 1);
+    // The first page of a virtual PC lies in memory nothing has written yet: conventional
+    // blocks of a fresh arena, and EMS pages of a driver that hands them out cleared. Such a
+    // page is erased by its end stripe alone; clearing it again would only fault in memory the
+    // picture is about to fill.
+    bool cleared = !pageMade_;
+    pageMade_ = true;
     takePageBlocks(machine_->dos(), s.page, bands);
     const int emsBands = bands - s.page.blockCount();
     if (emsBands > 0) {
+        platform::EmsDriver& ems = *machine_->ems();
         std::uint16_t frame = 0;
-        machine_->ems()->pageFrame(frame);
+        ems.pageFrame(frame);
         s.page.emsFrame = frame;
         // Whole groups of four pages (two bands).
         const std::int32_t kb =
             std::min<std::int32_t>((emsBands + 1) / 2 * 64, kMostEmsKB / 64 * 64);
         s.settings.setEmsAllocKB(static_cast<std::int16_t>(kb));
-        s.page.emsAllocate();
+        cleared = cleared && ems.handsOutClearedPages();
+        s.page.emsAllocate(cleared ? EmsClearing::AlreadyZero : EmsClearing::ThroughFrame);
     }
     s.page.recomputeLength();
-    s.page.erasePage();
+    if (cleared) {
+        s.page.eraseClearedPage();
+    } else {
+        s.page.erasePage();
+    }
     return s.page.pageRows;
 }
 

@@ -57,6 +57,7 @@ public:
 private:
     std::unique_ptr<platform::Machine> machine_;
     std::unique_ptr<System> system_;
+    bool pageMade_ = false;  // makePage has taken memory before
 };
 
 }  // namespace talven::app

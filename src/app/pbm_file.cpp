@@ -152,12 +152,18 @@ private:
     int given_ = 0;  // rows given so far
 };
 
+// Bytes of PBM gathered before they are written: a page of 4 MB goes out in 16 writes instead
+// of one for each 16 KB batch the rows come in, and the file system takes less time a byte.
+constexpr std::size_t kWriteBytes = std::size_t{1} << 18;
+
 class PbmWriter final : public HostPictureWriter {
 public:
-    PbmWriter(HostFile file, int width) : file_(std::move(file)), width_(width) {}
+    PbmWriter(HostFile file, int width) : file_(std::move(file)), width_(width) {
+        pending_.reserve(kWriteBytes);
+    }
 
     bool writeRows(std::span<std::uint8_t> rows, std::size_t stride) override {
-        // Each row goes to the front of the batch as the PBM row it becomes: its first
+        // Each row goes to the pending bytes as the PBM row it becomes: its first
         // (width + 7) / 8 bytes, inverted, the pad pels of the last one clear.
         const auto rowBytes = (static_cast<std::size_t>(width_) + 7) / 8;
         const int pad = (8 - width_ % 8) % 8;
@@ -166,24 +172,21 @@ public:
             error_ = "rows narrower than the picture";
             return false;
         }
-        std::size_t end = 0;
         for (std::size_t at = 0; at + stride <= rows.size(); at += stride) {
+            if (pending_.size() + rowBytes > kWriteBytes && !writePending()) return false;
+            const std::size_t end = pending_.size();
+            pending_.resize(end + rowBytes);
             for (std::size_t i = 0; i < rowBytes; ++i) {
-                rows[end + i] = static_cast<std::uint8_t>(~rows[at + i]);
+                pending_[end + i] = static_cast<std::uint8_t>(~rows[at + i]);
             }
-            rows[end + rowBytes - 1] &= lastMask;
-            end += rowBytes;
-        }
-        if (std::fwrite(rows.data(), 1, end, file_.get()) != end) {
-            error_ = std::strerror(errno);
-            return false;
+            pending_[end + rowBytes - 1] &= lastMask;
         }
         return true;
     }
 
     bool finish() override {
-        const bool flushed = std::fflush(file_.get()) == 0;
-        if (!flushed) error_ = std::strerror(errno);
+        const bool flushed = writePending() && std::fflush(file_.get()) == 0;
+        if (!flushed && error_.empty()) error_ = std::strerror(errno);
         std::FILE* file = file_.release();
         if (std::fclose(file) != 0 && flushed) {
             error_ = std::strerror(errno);
@@ -193,8 +196,19 @@ public:
     }
 
 private:
+    bool writePending() {
+        if (!pending_.empty() &&
+            std::fwrite(pending_.data(), 1, pending_.size(), file_.get()) != pending_.size()) {
+            error_ = std::strerror(errno);
+            return false;
+        }
+        pending_.clear();
+        return true;
+    }
+
     HostFile file_;
     int width_ = 0;
+    std::vector<std::uint8_t> pending_;
 };
 
 }  // namespace
@@ -215,7 +229,8 @@ std::unique_ptr<HostPictureWriter> createPbm(const std::filesystem::path& path, 
                                              int height, std::string& error) {
     HostFile file = openHostFile(path, "wb");
     const std::string head = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
-    // Batches of rows go out as they come, in one write each, not in the C library's pieces.
+    // The writer gathers its bytes itself: they go out in one write each, not in the C
+    // library's pieces.
     if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
     if (!file || std::fwrite(head.data(), 1, head.size(), file.get()) != head.size()) {
         error = hostError(path);

@@ -114,7 +114,7 @@ std::uint8_t* PageStore::prevSecondary() {
     return map(Cursor::Secondary);
 }
 
-bool PageStore::emsAllocate() {
+bool PageStore::emsAllocate(EmsClearing clearing) {
     platform::EmsDriver* ems = machine_.ems();
     const std::int16_t requestKB = settings_.emsAllocKB();
     if (requestKB <= 0 || ems == nullptr || emsFrame == 0) return false;
@@ -135,6 +135,11 @@ bool PageStore::emsAllocate() {
     emsPages = pages;
     emsFree = static_cast<std::uint16_t>(emsFree - pages);
 
+    if (clearing == EmsClearing::AlreadyZero) {
+        windowLowBand = windowHighBand = 0;
+        recomputeLength();
+        return true;
+    }
     bool cleared = true;
     std::uint8_t* frame = ems->frame();
     for (std::uint16_t group = 0; group < pages / 4 && cleared; ++group) {
@@ -196,6 +201,12 @@ void PageStore::erasePage() {
         primaryBand = static_cast<std::int16_t>(band);
         std::memset(mapPrimary(), 0, kBandBytes);
     }
+    writeStripe();
+}
+
+void PageStore::eraseClearedPage() {
+    primaryBand = 0;
+    secondaryBand = 0;
     writeStripe();
 }
 

@@ -19,6 +19,10 @@ inline constexpr int kMinBlocks = 3;
 // Row numbers are 16-bit and compared as signed values throughout the system.
 inline constexpr std::int32_t kMaxPageRows = 32767;
 
+// How emsAllocate treats the pages it takes: cleared through the frame four at a time, or taken
+// as they are, when the driver hands pages out reading zero.
+enum class EmsClearing : std::uint8_t { ThroughFrame, AlreadyZero };
+
 // Where a cursor's band is: a conventional block, the low window or the high window.
 enum class BandWhere : std::uint8_t { Conventional = 0, LowWindow = 1, HighWindow = 2 };
 
@@ -44,7 +48,10 @@ public:
     }
 
     // Allocates `emsAllocKB` of the settings in EMS pages, clears them and appends their bands.
-    bool emsAllocate();
+    // With `EmsClearing::AlreadyZero` the caller vouches that the driver hands its pages out
+    // reading zero (EmsDriver::handsOutClearedPages): they are taken as they are, the frame is
+    // left alone and neither window record names a band.
+    bool emsAllocate(EmsClearing clearing = EmsClearing::ThroughFrame);
     // Gives every EMS page back. The caller recomputes the length and resets the view.
     bool emsRelease();
 
@@ -60,6 +67,9 @@ public:
     // ---- Page-wide operations.
     void erasePage();
     void clearConventional();
+    // Erases a page whose every band is known to read zero already (blocks and EMS pages just
+    // taken from a fresh virtual PC): only the end stripe is written, nothing is faulted in.
+    void eraseClearedPage();
 
     // Public records, as the system's other parts read and set them.
     std::int16_t pageRows = 0;

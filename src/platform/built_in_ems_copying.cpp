@@ -10,4 +10,8 @@ std::unique_ptr<EmsDriver> makeBuiltInEms(std::uint32_t kilobytes, std::uint16_t
     return std::make_unique<CopyingEmsDriver>(kilobytes, frameSegment);
 }
 
+std::unique_ptr<EmsDriver> makeInPlaceEms(std::uint32_t kilobytes, std::uint16_t frameSegment) {
+    return std::make_unique<CopyingEmsDriver>(kilobytes, frameSegment);
+}
+
 }  // namespace talven::platform

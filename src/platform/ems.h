@@ -50,6 +50,10 @@ public:
                                       std::uint16_t /*count*/) {
         return nullptr;
     }
+
+    // True when every page allocate() hands out reads zero (never used, or cleared when it was
+    // given back), so a caller need not clear it; a board whose pages keep old bytes says no.
+    virtual bool handsOutClearedPages() const { return false; }
 };
 
 // The driver of a tnems the program runs under, when one answers at `address`, with its hook on
@@ -96,6 +100,7 @@ public:
     std::uint8_t* frame() override;
     std::uint8_t* directPages(std::uint16_t handle, std::uint16_t logical,
                               std::uint16_t count) override;
+    bool handsOutClearedPages() const override;
 
     EmsTestControls& testControls() { return controls_; }
 
@@ -124,6 +129,7 @@ public:
     std::uint8_t deallocate(std::uint16_t handle) override;
     std::uint8_t version(std::uint8_t& bcd) override;
     std::uint8_t* frame() override;
+    bool handsOutClearedPages() const override { return true; }
 
     EmsTestControls& testControls() { return controls_; }
 
@@ -133,9 +139,41 @@ private:
     EmsTestControls controls_;
 };
 
+// The built-in driver of a host program that reaches its pages only in place, as the
+// converter's page store does with no DOS program beside it: the board is one block of private
+// host memory, cheaper to fill and to give back than pages of a memory file, and nothing is
+// aliased. Pages are always offered in place (a handle's pages lie side by side while the
+// board is not cut up by earlier handles); the frame is a block of its own into which no page
+// is ever mapped: function 44h answers a hardware failure. Given-back pages read as zero.
+class InPlaceEmsDriver final : public EmsDriver {
+public:
+    explicit InPlaceEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment = 0xE000);
+    ~InPlaceEmsDriver() override;
+    InPlaceEmsDriver(const InPlaceEmsDriver&) = delete;
+    InPlaceEmsDriver& operator=(const InPlaceEmsDriver&) = delete;
+
+    std::uint8_t status() override;
+    std::uint8_t pageFrame(std::uint16_t& segment) override;
+    std::uint8_t pageCounts(std::uint16_t& free, std::uint16_t& total) override;
+    std::uint8_t allocate(std::uint16_t pages, std::uint16_t& handle) override;
+    std::uint8_t map(std::uint16_t handle, std::uint16_t logical, std::uint8_t physical) override;
+    std::uint8_t deallocate(std::uint16_t handle) override;
+    std::uint8_t version(std::uint8_t& bcd) override;
+    std::uint8_t* frame() override;
+    std::uint8_t* directPages(std::uint16_t handle, std::uint16_t logical,
+                              std::uint16_t count) override;
+    bool handsOutClearedPages() const override { return true; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // The built-in driver of `kilobytes`: the aliasing one where the host allows it, otherwise the
 // copying one.
 std::unique_ptr<EmsDriver> makeBuiltInEms(std::uint32_t kilobytes, std::uint16_t frameSegment,
                                           bool direct);
+// The in-place driver of `kilobytes` where the host has one (else the built-in driver in place).
+std::unique_ptr<EmsDriver> makeInPlaceEms(std::uint32_t kilobytes, std::uint16_t frameSegment);
 
 }  // namespace talven::platform

@@ -47,7 +47,10 @@ Machine::Machine(MachineConfig config)
             return;
         }
     }
-    if (config.emsKB) installEms(makeBuiltInEms(*config.emsKB, 0xE000, config.emsDirect));
+    if (config.emsKB) {
+        installEms(config.emsInPlaceOnly ? makeInPlaceEms(*config.emsKB, 0xE000)
+                                         : makeBuiltInEms(*config.emsKB, 0xE000, config.emsDirect));
+    }
 }
 
 Machine::~Machine() {

@@ -33,6 +33,9 @@ struct MachineConfig {
     Adapter adapter = Adapter::Vga;
     std::optional<std::uint32_t> emsKB = 4096;  // nothing: no EMS driver installed
     bool emsDirect = true;                      // the built-in driver offers its pages in place
+    // The built-in driver's pages are reached in place only (InPlaceEmsDriver): for a host
+    // program that runs no DOS program and keeps no page in the frame, such as the converter.
+    bool emsInPlaceOnly = false;
     // Under tnems, the address its "interrupt 67h vector" names; the host program finds it (in
     // its environment) and passes it on. When a driver answers there, it and its device hook
     // take the place of the built-in driver, whatever `emsKB` says; otherwise, and by default,

@@ -28,6 +28,7 @@ struct RamEmsDriver::Impl {
     std::vector<bool> pageUsed;     // per logical page of the board
     std::vector<std::vector<std::uint16_t>> handles;  // board pages owned, per handle
     std::vector<bool> handleOpen;
+    bool holesPunched = true;  // every page given back so far was cleared
 };
 
 RamEmsDriver::RamEmsDriver(std::uint32_t kilobytes, std::uint16_t frameSegment, bool direct)
@@ -145,8 +146,10 @@ std::uint8_t RamEmsDriver::deallocate(std::uint16_t handle) {
     for (std::uint16_t p : impl_->handles[handle]) {
         impl_->pageUsed[p] = false;
         // Give the memory back and make the page read as zero the next time it is handed out.
-        fallocate(impl_->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-                  static_cast<off_t>(p) * kEmsPageBytes, kEmsPageBytes);
+        if (fallocate(impl_->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                      static_cast<off_t>(p) * kEmsPageBytes, kEmsPageBytes) != 0) {
+            impl_->holesPunched = false;
+        }
     }
     impl_->handles[handle].clear();
     impl_->handleOpen[handle] = false;
@@ -156,6 +159,10 @@ std::uint8_t RamEmsDriver::deallocate(std::uint16_t handle) {
 std::uint8_t RamEmsDriver::version(std::uint8_t& bcd) {
     bcd = 0x32;
     return ems::kOk;
+}
+
+bool RamEmsDriver::handsOutClearedPages() const {
+    return impl_->holesPunched;
 }
 
 std::uint8_t* RamEmsDriver::frame() {

@@ -12,8 +12,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -251,6 +254,44 @@ TEST(PbmReader, AFileReadThroughItsWindowGivesTheRowsOfItsBytes) {
         EXPECT_EQ(streamed->error(), "");
     }
     std::filesystem::remove(path);
+}
+
+TEST(PbmWriter, RowsInBatchesOfAnySizeBecomeTheFileOfTheirPels) {
+    // 2001 pels (251 bytes a row, 7 pad pels) in rows 256 bytes apart, 1500 rows: 376 KB of PBM,
+    // more than the writer gathers before it writes, in batches of 1 to 97 rows.
+    constexpr int kWidth = 2001;
+    constexpr int kHeight = 1500;
+    constexpr std::size_t kStride = 256;
+    constexpr std::size_t kRowBytes = 251;
+    std::mt19937 random(5);
+    Bytes page(kStride * kHeight);
+    for (std::uint8_t& b : page) b = static_cast<std::uint8_t>(random());
+    std::string expected = "P4\n2001 1500\n";
+    for (int y = 0; y < kHeight; ++y) {
+        for (std::size_t i = 0; i < kRowBytes; ++i) {
+            auto b = static_cast<std::uint8_t>(~page[y * kStride + i]);
+            if (i == kRowBytes - 1) b &= 0x80;
+            expected += static_cast<char>(b);
+        }
+    }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("talven-pbm-writer-" + std::to_string(std::random_device()()) + ".pbm");
+    std::string error;
+    auto writer = app::createPbm(path, kWidth, kHeight, error);
+    ASSERT_NE(writer, nullptr) << error;
+    Bytes rows = page;  // the writer may change its rows
+    for (int y = 0, batch = 1; y < kHeight; y += batch, batch = batch * 7 % 97 + 1) {
+        const int count = std::min(batch, kHeight - y);
+        ASSERT_TRUE(
+            writer->writeRows(std::span(rows).subspan(y * kStride, count * kStride), kStride));
+    }
+    ASSERT_TRUE(writer->finish()) << writer->error();
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(path);
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
 }
 
 TEST(PngReader, InterlacedRowsAreThePlainOnes) {

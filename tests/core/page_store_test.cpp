@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "support/test_system.h"
 
@@ -223,6 +225,48 @@ TEST(PageStoreAllocation, AllocationClearsPagesAndReleaseGivesThemBack) {
     std::uint16_t free = 0, total = 0;
     t.machine().ems()->pageCounts(free, total);
     EXPECT_EQ(free, total);
+}
+
+// Every driver that says it hands out cleared pages does so also for pages that were used and
+// given back: the page store may then take them unseen.
+TEST(PageStoreAllocation, PagesTakenAsTheyAreReadZeroAfterAnEarlierUse) {
+    struct DriverCase {
+        const char* name;
+        std::function<std::unique_ptr<platform::EmsDriver>()> make;
+    };
+    const DriverCase drivers[] = {
+        {"built in, in place", [] { return platform::makeBuiltInEms(512, 0xE000, true); }},
+        {"built in, through the frame",
+         [] { return platform::makeBuiltInEms(512, 0xE000, false); }},
+        {"copying", [] { return std::make_unique<platform::CopyingEmsDriver>(512, 0xE000); }},
+        {"in place only", [] { return platform::makeInPlaceEms(512, 0xE000); }},
+    };
+    for (const DriverCase& d : drivers) {
+        SCOPED_TRACE(d.name);
+        TestSystem t(TestSystemOptions{3, std::nullopt, 128, {}});
+        t.machine().installEms(d.make());
+        platform::EmsDriver& ems = *t.machine().ems();
+        ASSERT_TRUE(ems.handsOutClearedPages());
+        PageStore& page = t.page();
+        ASSERT_TRUE(t.allocateEms(256));
+        for (int band = 3; band < page.bandCount(); ++band) {
+            page.primaryBand = static_cast<std::int16_t>(band);
+            std::memset(page.mapPrimary(), 0xA5, kBandBytes);
+        }
+        // Through the frame, the last band written is still shown when the pages go back.
+        ASSERT_TRUE(page.emsRelease());
+        ASSERT_TRUE(page.emsAllocate(EmsClearing::AlreadyZero));
+        // Nothing was cleared through the frame: neither window shows a band.
+        EXPECT_EQ(page.windowLowBand, 0);
+        EXPECT_EQ(page.windowHighBand, 0);
+        EXPECT_EQ(page.bandCount(), 3 + 8);
+        for (int band = 3; band < page.bandCount(); ++band) {
+            page.primaryBand = static_cast<std::int16_t>(band);
+            const std::uint8_t* p = page.mapPrimary();
+            EXPECT_TRUE(std::all_of(p, p + kBandBytes, [](std::uint8_t b) { return b == 0; }))
+                << band;
+        }
+    }
 }
 
 // The end-of-page stripe: 64 groups of FF 0F FF 0F and 30 copies of a pattern word that
