@@ -28,8 +28,8 @@ endforeach()
 # The converter in the page: talven-convert's own main() and code, without PNG (no libpng here)
 # and without --out-dir's processes. The page starts one instance for each file, as --out-dir
 # starts one process; its machine's clock is virtual, so it needs no Asyncify.
-set(_convert_sources convert convert_arguments convert_formats convert_sniff convert_workbench
-                     host_picture picture_fit print_file_sink tiff_fax_file)
+set(_convert_sources convert convert_arguments convert_formats convert_sniff convert_tiff_strips
+                     convert_workbench host_picture picture_fit print_file_sink tiff_fax_file)
 list(TRANSFORM _convert_sources REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/app/\\1.cpp")
 add_executable(talven-convert-web src/app/web/main_convert_page.cpp src/app/web/png_file_absent.cpp
                                   ${_convert_sources})

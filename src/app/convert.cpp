@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/convert_formats.h"
+#include "app/convert_tiff_strips.h"
 #include "app/convert_workbench.h"
 #include "app/host_file.h"
 #include "app/pbm_file.h"
@@ -102,7 +103,7 @@ public:
         }
         if (options_.print) {
             if (!readInput(error) || !printPicture(*options_.print, error)) return {error, false};
-            return {std::nullopt, incomplete_};
+            return {std::nullopt, incomplete_, stripThreads_};
         }
         // Standard output takes PBM unless --to names another format.
         const bool toStream = options_.output == kStandardStream;
@@ -117,7 +118,7 @@ public:
         const bool written =
             to->kind == PictureKind::Registry ? writeRegistry(*to, error) : writeHost(*to, error);
         if (!written) return {error, false};
-        return {std::nullopt, incomplete_};
+        return {std::nullopt, incomplete_, stripThreads_};
     }
 
     // Reads the input and places it into `target`'s page as READ does: the page erased, the
@@ -424,7 +425,7 @@ private:
         }
         pelWidth_ = fileWidth > 0 && fileWidth <= pictureBytes_ * 8 ? fileWidth : pictureBytes_ * 8;
         watch("reading");
-        readFileBody(s, entry);
+        if (!readStripsInParallel(entry, source)) readFileBody(s, entry);
         closeFile(s);
         if (rowsEndWithTheData(choice.formatIndex)) {
             // The picture is as tall as its data went.
@@ -438,6 +439,13 @@ private:
         }
         takeColours();
         return true;
+    }
+
+    // Fax-coded TIFF strips decoded on worker threads, where the file is one for that.
+    bool readStripsInParallel(const FormatEntry& entry, const fs::path& source) {
+        if (&entry != &formatEntry(FormatId::Tiff) || options_.stripThreads == 0u) return false;
+        stripThreads_ = readFaxStripsInParallel(system(), source, options_.stripThreads);
+        return stripThreads_ != 0;
     }
 
     // A depth the reader would place as noise: PCX of more than one bit per pel (256 colours,
@@ -917,6 +925,7 @@ private:
     std::vector<std::array<std::uint8_t, 3>> colours_;
     std::string refusal_;  // why a reader's question was answered No
     bool incomplete_ = false;
+    unsigned stripThreads_ = 0;  // the workers that decoded the input's strips
     int pictureBytes_ = 0;
     int pictureRows_ = 0;
     int pelWidth_ = 0;

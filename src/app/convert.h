@@ -52,6 +52,9 @@ struct ConvertOptions {
     // --letter: the character code an HP LETTER stands for, the answer to the question SAVE
     // asks. Writing HP LETTER without it fails.
     std::optional<std::uint8_t> letter;
+    // Worker threads that decode the strips of a fax-coded TIFF side by side; 0 reads strip
+    // after strip on the system thread as the workbench does, nothing lets the converter choose.
+    std::optional<unsigned> stripThreads;
 };
 
 // The input or output "-": standard input or standard output.
@@ -63,6 +66,9 @@ inline constexpr char kStandardStream[] = "-";
 struct ConvertResult {
     std::optional<std::string> error;
     bool incomplete = false;
+    // The worker threads that decoded a fax-coded TIFF's strips; 0 when it was read strip
+    // after strip (or was no such file).
+    unsigned stripThreads = 0;
 };
 
 // talven-convert's exit statuses.

@@ -116,4 +116,55 @@ StripRows::Row StripRows::nextFax(System& system, StripInput& input, std::span<s
     }
 }
 
+FaxStripRows decodeFaxStrip(const TiffLayout& layout, FaxRowDecoder& decoder,
+                            std::span<const std::uint8_t> strip, std::uint32_t rows,
+                            std::span<std::uint8_t> out, std::span<std::uint8_t> piece) {
+    decoder.reset();
+    std::size_t taken = 0;  // bytes of the strip handed out in pieces so far
+    std::span<const std::uint8_t> unread;
+    const auto nextPiece = [&] {
+        std::size_t n = std::min(kStripPieceBytes, strip.size() - taken);
+        if (layout.leastSignificantFirst) n = std::min(n, piece.size());
+        unread = strip.subspan(taken, n);
+        taken += n;
+        if (layout.leastSignificantFirst) {
+            for (std::size_t i = 0; i < n; ++i) piece[i] = kReversed[unread[i]];
+            unread = piece.first(n);
+        }
+        return n > 0;
+    };
+    nextPiece();
+
+    const std::size_t rowBytes = layout.rowBytes();
+    const std::uint8_t flip = layout.invert ? 0xFF : 0x00;
+    const unsigned rest = layout.widthPels % 8;
+    const auto keep = static_cast<std::uint8_t>(rest == 0 ? 0xFF : 0xFF00 >> rest);
+    FaxStripRows done;
+    for (std::uint32_t r = 0; r < rows && (std::size_t{r} + 1) * rowBytes <= out.size(); ++r) {
+        const std::span<std::uint8_t> row = out.subspan(std::size_t{r} * rowBytes, rowBytes);
+        bool complete = false;
+        while (true) {
+            const FaxRowDecoder::Step step = decoder.decodeRow(unread, row);
+            unread = unread.subspan(std::min(step.consumed, unread.size()));
+            if (step.status == FaxRowDecoder::Status::RowDone) {
+                complete = true;
+                break;
+            }
+            // As the strip reader: input left unread would never be taken.
+            if (step.status == FaxRowDecoder::Status::Stop || !unread.empty() || !nextPiece()) {
+                break;
+            }
+        }
+        if (!complete && decoder.pels() == 0) break;
+        if (flip != 0) {
+            for (std::uint8_t& b : row) b ^= flip;
+        }
+        row[rowBytes - 1] &= keep;
+        done.rows = r + 1;
+        done.lastComplete = complete;
+        if (!complete) break;
+    }
+    return done;
+}
+
 }  // namespace talven

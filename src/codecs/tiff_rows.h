@@ -12,6 +12,7 @@
 #include <span>
 
 #include "codecs/coding/packbits.h"
+#include "codecs/contract/io_buffer.h"
 #include "codecs/tiff_fax.h"
 #include "codecs/tiff_header.h"
 #include "codecs/tiff_lzw.h"
@@ -68,5 +69,25 @@ private:
     TiffLzwDecoder lzw_;
     FaxRowDecoder fax_;
 };
+
+// The bytes the input window takes from the file at a time.
+inline constexpr std::size_t kStripPieceBytes = kInputWindowEnd - kInputWindowStart;
+
+struct FaxStripRows {
+    std::uint32_t rows = 0;     // rows decoded, the last one possibly cut short
+    bool lastComplete = false;  // the last of them is whole (the strip may go on)
+};
+
+// One fax-coded strip decoded from host memory into page rows, for a caller that holds the
+// file's bytes itself (the converter decodes strips side by side on worker threads). Gives
+// the rows tiffReadBody places for the same bytes: `decoder` started afresh and fed `strip`
+// (the strip's bytes up to its count) in the pieces the input window takes, a row that ends
+// early kept as far as it went and ending the strip, the photometric inversion applied and
+// the pels right of the width cleared. At most `rows` rows go into `out`, rowBytes() apart;
+// `piece` (kStripPieceBytes) holds a piece whose bits are turned round (FillOrder 2). Touches
+// nothing but its arguments, so strips may be decoded on several threads at once.
+FaxStripRows decodeFaxStrip(const TiffLayout& layout, FaxRowDecoder& decoder,
+                            std::span<const std::uint8_t> strip, std::uint32_t rows,
+                            std::span<std::uint8_t> out, std::span<std::uint8_t> piece);
 
 }  // namespace talven
