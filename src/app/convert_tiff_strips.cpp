@@ -3,11 +3,11 @@
 #ifndef __EMSCRIPTEN__
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -52,35 +52,32 @@ constexpr std::size_t kAheadBytes = std::size_t{4} << 20;
 // Page rows of the strips a worker decodes at one claim.
 constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
 
-// The input file's bytes, mapped read-only.
-class MappedFile {
+// The input file's bytes, read whole. Not mapped: a file cut short by someone else while it is
+// read would make a mapping's pages past the new end fault (SIGBUS); read, it is only shorter.
+class FileBytes {
 public:
-    explicit MappedFile(const std::filesystem::path& path) {
+    explicit FileBytes(const std::filesystem::path& path) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
-                              fd, 0);
-            if (at != MAP_FAILED) {
-                bytes_ = std::span(static_cast<const std::uint8_t*>(at),
-                                   static_cast<std::size_t>(st.st_size));
+            bytes_.resize(static_cast<std::size_t>(st.st_size));
+            std::size_t done = 0;
+            while (done < bytes_.size()) {
+                const ssize_t n = ::read(fd, bytes_.data() + done, bytes_.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
             }
+            bytes_.resize(done);
         }
         ::close(fd);
     }
-    ~MappedFile() {
-        if (!bytes_.empty()) {
-            ::munmap(const_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
-        }
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
 
     std::span<const std::uint8_t> bytes() const { return bytes_; }
 
 private:
-    std::span<const std::uint8_t> bytes_;
+    std::vector<std::uint8_t> bytes_;
 };
 
 // Strips decoded by workers into a ring of slots, taken in order by the system thread. A slot
@@ -255,8 +252,8 @@ unsigned readFaxStripsInParallel(System& system, const std::filesystem::path& fi
     const std::size_t stripBytes = std::size_t{layout->rowsPerStrip} * rowBytes;
     const std::span<std::uint8_t> io = ioBuffer(system);
     if (workers == 0 || stripBytes > kMostStripBytes || io.size() < kInputWindowEnd) return 0;
-    const MappedFile mapped(file);
-    auto strips = stripData(*layout, mapped.bytes());
+    const FileBytes input(file);
+    auto strips = stripData(*layout, input.bytes());
     if (!strips) return 0;
 
     // From here the read is this one, as readFileBody would start it.
