@@ -46,9 +46,12 @@ constexpr unsigned kMostThreads = 8;
 constexpr unsigned kMostAskedThreads = 64;
 // Page rows below which a picture is read on the system thread alone.
 constexpr std::uint64_t kSmallPictureBytes = std::uint64_t{256} << 10;
-// Page rows of one strip, and of all strips decoded ahead of the placing together.
-constexpr std::size_t kMostStripBytes = std::size_t{1} << 20;
-constexpr std::size_t kAheadBytes = std::size_t{4} << 20;
+// Page rows of one strip, and of all strips decoded ahead of the placing together. A
+// conversion holds at most twice its page and the file: beside the file read whole, the
+// decoded strips waiting for the page take at most half a megabyte (a larger ring was about
+// 1 ms faster on an 8192 x 4096 G4 page, and went past that bound).
+constexpr std::size_t kMostStripBytes = std::size_t{256} << 10;
+constexpr std::size_t kAheadBytes = std::size_t{512} << 10;
 // Page rows of the strips a worker decodes at one claim.
 constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
 
