@@ -74,6 +74,18 @@ struct EmsTestControls {
     std::uint32_t mapCalls = 0;
     std::uint32_t allocateCalls = 0;
     std::uint32_t pageCountCalls = 0;
+
+    // Counts a map call; true when it is one of those made to fail.
+    bool mapFails() {
+        ++mapCalls;
+        if (failMaps == 0) return false;
+        if (passMaps > 0) {
+            --passMaps;
+            return false;
+        }
+        --failMaps;
+        return true;
+    }
 };
 
 // The built-in driver: `kilobytes` of expanded memory in host RAM. Mapping is real aliasing
