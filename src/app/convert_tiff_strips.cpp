@@ -2,22 +2,20 @@
 
 #ifndef __EMSCRIPTEN__
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/host_file.h"
 #include "codecs/contract/io_buffer.h"
 #include "codecs/contract/transfer_window.h"
 #include "codecs/row_placer.h"
@@ -54,34 +52,6 @@ constexpr std::size_t kMostStripBytes = std::size_t{256} << 10;
 constexpr std::size_t kAheadBytes = std::size_t{512} << 10;
 // Page rows of the strips a worker decodes at one claim.
 constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
-
-// The input file's bytes, read whole. Not mapped: a file cut short by someone else while it is
-// read would make a mapping's pages past the new end fault (SIGBUS); read, it is only shorter.
-class FileBytes {
-public:
-    explicit FileBytes(const std::filesystem::path& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            bytes_.resize(static_cast<std::size_t>(st.st_size));
-            std::size_t done = 0;
-            while (done < bytes_.size()) {
-                const ssize_t n = ::read(fd, bytes_.data() + done, bytes_.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
-            bytes_.resize(done);
-        }
-        ::close(fd);
-    }
-
-    std::span<const std::uint8_t> bytes() const { return bytes_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
 
 // Strips decoded by workers into a ring of slots, taken in order by the system thread. A slot
 // holds a batch of consecutive strips, so that a thread wakes once for a batch rather than for
@@ -255,8 +225,12 @@ unsigned readFaxStripsInParallel(System& system, const std::filesystem::path& fi
     const std::size_t stripBytes = std::size_t{layout->rowsPerStrip} * rowBytes;
     const std::span<std::uint8_t> io = ioBuffer(system);
     if (workers == 0 || stripBytes > kMostStripBytes || io.size() < kInputWindowEnd) return 0;
-    const FileBytes input(file);
-    auto strips = stripData(*layout, input.bytes());
+    // The file read whole, not mapped: a file cut short by someone else while it is read would
+    // make a mapping's pages past the new end fault (SIGBUS); read, it is only shorter.
+    std::string unreadable;
+    const std::optional<std::vector<std::uint8_t> > input = readHostFile(file, unreadable);
+    if (!input) return 0;
+    auto strips = stripData(*layout, *input);
     if (!strips) return 0;
 
     // From here the read is this one, as readFileBody would start it.
